@@ -1,0 +1,25 @@
+// The one allocator of the engine. Every heap block the engine owns comes
+// from here and goes back here, so that tests can make any allocation fail
+// and check that nothing leaks.
+#ifndef QUIRE_ALLOC_H
+#define QUIRE_ALLOC_H
+
+#include <stddef.h>
+
+#include "CQuire.h"
+
+void *quireAlloc(size_t bytes);        // null when memory ran out
+void *quireAllocZeroed(size_t bytes);  // zero-filled, or null
+void quireFree(void *block);           // null is ignored
+char *quireStrdup(const char *text);   // heap copy, or null
+
+// Test hooks. quireAllocFailAt(n, persistent) makes the n-th allocation from
+// now fail (n = 1 is the next one), and with `persistent` every allocation
+// after it as well; n <= 0 turns failures off. quireAllocCount counts the
+// allocations asked for since the last quireAllocFailAt; quireAllocLive is
+// the number of blocks handed out and not yet freed.
+QUIRE_API void quireAllocFailAt(long n, int persistent);
+QUIRE_API long quireAllocCount();
+QUIRE_API long quireAllocLive();
+
+#endif

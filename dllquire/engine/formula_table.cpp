@@ -1,0 +1,206 @@
+// The formula table: every distinct bytecode of the worksheet stored once,
+// shared by reference count. Entries never move, so a cell's formIndex stays
+// valid while the cell holds the formula.
+#include "formula_table.h"
+
+#include <cstring>
+
+#include "alloc.h"
+
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
+struct FormulaTableIndex {
+    uint32_t *hashes;   // per slot: hash of its bytecode while in use
+    int16_t *buckets;   // open addressing with linear probing; -1 = empty
+    uint32_t bucketMask;
+    // Bit i of freeWords: slot i is free. Bit w of freeSummary: freeWords[w]
+    // has a bit set. Together they give the highest free slot in two steps.
+    uint64_t freeWords[(kFormulaTableLimit + 63) / 64];
+    uint64_t freeSummary[8];
+};
+
+namespace {
+
+uint16_t codeLength(const char *code) {
+    return uint16_t((unsigned char)code[0] | ((unsigned char)code[1] << 8));
+}
+
+uint32_t hashBytes(const char *bytes, size_t len) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < len; ++i) h = (h ^ (unsigned char)bytes[i]) * 16777619u;
+    return h;
+}
+
+int highestBit(uint64_t word) {
+#if defined(_MSC_VER)
+    unsigned long i;
+    _BitScanReverse64(&i, word);
+    return int(i);
+#else
+    return 63 - __builtin_clzll(word);
+#endif
+}
+
+void setFree(FormulaTableIndex *ix, int slot, bool free) {
+    uint64_t &word = ix->freeWords[slot / 64];
+    if (free)
+        word |= uint64_t(1) << (slot % 64);
+    else
+        word &= ~(uint64_t(1) << (slot % 64));
+    uint64_t &summary = ix->freeSummary[(slot / 64) / 64];
+    uint64_t bit = uint64_t(1) << ((slot / 64) % 64);
+    summary = word ? (summary | bit) : (summary & ~bit);
+}
+
+int highestFree(const FormulaTableIndex *ix) {
+    for (int s = 7; s >= 0; --s) {
+        if (!ix->freeSummary[s]) continue;
+        int w = s * 64 + highestBit(ix->freeSummary[s]);
+        return w * 64 + highestBit(ix->freeWords[w]);
+    }
+    return -1;
+}
+
+void bucketInsert(FormulaTableIndex *ix, int slot) {
+    uint32_t b = ix->hashes[slot] & ix->bucketMask;
+    while (ix->buckets[b] >= 0) b = (b + 1) & ix->bucketMask;
+    ix->buckets[b] = int16_t(slot);
+}
+
+// Removal with backward shift keeps every probe chain unbroken.
+void bucketRemove(FormulaTableIndex *ix, int slot) {
+    uint32_t mask = ix->bucketMask;
+    uint32_t b = ix->hashes[slot] & mask;
+    while (ix->buckets[b] != slot) b = (b + 1) & mask;
+    uint32_t hole = b;
+    for (uint32_t next = (hole + 1) & mask; ix->buckets[next] >= 0; next = (next + 1) & mask) {
+        uint32_t home = ix->hashes[ix->buckets[next]] & mask;
+        bool movable = (hole <= next) ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            ix->buckets[hole] = ix->buckets[next];
+            hole = next;
+        }
+    }
+    ix->buckets[hole] = -1;
+}
+
+uint32_t bucketCountFor(int slots) {
+    uint32_t n = 128;
+    while (n < uint32_t(slots) * 2) n *= 2;
+    return n;
+}
+
+}  // namespace
+
+void formulaIndexFree(FormulaTableIndex *index) {
+    if (!index) return;
+    quireFree(index->hashes);
+    quireFree(index->buckets);
+    quireFree(index);
+}
+
+// Grows the table by 64 free entries; the index grows with it. On failure
+// the table and its index are unchanged.
+short CQuire::sslib_alloc_form_tab() {
+    const int oldSize = formTabSize;
+    const int newSize = oldSize + kFormulaTableStep;
+    if (newSize > kFormulaTableLimit) {
+        ssEPrintf("formula table full at %d entries", oldSize);
+        return -1;
+    }
+    const bool firstTime = (formIndex_ == nullptr);
+    const uint32_t oldBuckets = firstTime ? 0 : formIndex_->bucketMask + 1;
+    const uint32_t newBuckets = bucketCountFor(newSize);
+
+    auto *entries = static_cast<FormEntry *>(quireAllocZeroed(sizeof(FormEntry) * newSize));
+    auto *ix = firstTime ? static_cast<FormulaTableIndex *>(
+                               quireAllocZeroed(sizeof(FormulaTableIndex)))
+                         : formIndex_;
+    auto *hashes = static_cast<uint32_t *>(quireAlloc(sizeof(uint32_t) * newSize));
+    int16_t *buckets = nullptr;
+    if (newBuckets != oldBuckets)
+        buckets = static_cast<int16_t *>(quireAlloc(sizeof(int16_t) * newBuckets));
+    if (!entries || !ix || !hashes || (newBuckets != oldBuckets && !buckets)) {
+        quireFree(entries);
+        quireFree(hashes);
+        quireFree(buckets);
+        if (firstTime) quireFree(ix);
+        sslib_mem_err("sslib_alloc_form_tab");
+        return -1;
+    }
+
+    if (oldSize) std::memcpy(entries, formTab, sizeof(FormEntry) * oldSize);
+    if (oldSize) std::memcpy(hashes, ix->hashes, sizeof(uint32_t) * oldSize);
+    quireFree(formTab);
+    quireFree(ix->hashes);
+    formTab = entries;
+    ix->hashes = hashes;
+    formIndex_ = ix;
+    for (int slot = oldSize; slot < newSize; ++slot) setFree(ix, slot, true);
+
+    if (buckets) {
+        quireFree(ix->buckets);
+        ix->buckets = buckets;
+        ix->bucketMask = newBuckets - 1;
+        std::memset(buckets, 0xFF, sizeof(int16_t) * newBuckets);
+        for (int slot = 0; slot < oldSize; ++slot)
+            if (formTab[slot].refCount) bucketInsert(ix, slot);
+    }
+    formTabSize = short(newSize);
+    return 0;
+}
+
+// Finds or stores bytecode. Identical bytecode already in the table gains a
+// reference; new bytecode goes to the highest free slot, or to a new slot
+// when none is free. An entry whose reference count is at its 16-bit limit
+// is not shared further: the bytecode is stored again.
+short CQuire::ssAddToFormTbl(const char *code) {
+    if (!code || !formIndex_) return -1;
+    FormulaTableIndex *ix = formIndex_;
+    const uint16_t len = uint16_t(codeLength(code) + 2);
+    const uint32_t hash = hashBytes(code, len);
+
+    for (uint32_t b = hash & ix->bucketMask; ix->buckets[b] >= 0; b = (b + 1) & ix->bucketMask) {
+        FormEntry &e = formTab[ix->buckets[b]];
+        if (ix->hashes[ix->buckets[b]] == hash && e.length == len &&
+            std::memcmp(e.code, code, len) == 0 && e.refCount < 0xFFFF) {
+            ++e.refCount;
+            return ix->buckets[b];
+        }
+    }
+
+    int slot = highestFree(ix);
+    if (slot < 0) {
+        slot = formTabSize;
+        if (sslib_alloc_form_tab() != 0) return -1;
+    }
+    FormEntry &e = formTab[slot];
+    char *copy = static_cast<char *>(quireAlloc(len));
+    if (!copy) {
+        sslib_mem_err("ssAddToFormTbl");
+        return -1;
+    }
+    std::memcpy(copy, code, len);
+    quireFree(e.code);
+    e.code = copy;
+    e.refCount = 1;
+    e.length = len;
+    ix->hashes[slot] = hash;
+    bucketInsert(ix, slot);
+    setFree(ix, slot, false);
+    return short(slot);
+}
+
+// Drops one cell's reference; the last one frees the bytecode and the slot.
+void CQuire::releaseFormulaRef(short index) {
+    if (!formTab || index < 0 || index >= formTabSize) return;
+    FormEntry &e = formTab[index];
+    if (e.refCount == 0) return;
+    if (--e.refCount != 0) return;
+    bucketRemove(formIndex_, index);
+    setFree(formIndex_, index, true);
+    quireFree(e.code);
+    e.code = nullptr;
+}

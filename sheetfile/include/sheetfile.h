@@ -1,0 +1,158 @@
+/* sheetfile: the worksheet-file library.
+ *
+ * Worksheet files record by record, formula text to WK1 formula bytecode and
+ * back, range names, conversion between native .QSF files and WK1 files, the
+ * current file header, and messages to the user. The library knows nothing
+ * of the engine; `context` is the value the engine keeps in its fileContext
+ * and hands to every formula and name call unchanged.
+ *
+ * Calls still to be built return their failure value, as noted at each one:
+ * the record calls and conversions arrive with the worksheet files. */
+#ifndef SHEETFILE_H
+#define SHEETFILE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(SHEETFILE_BUILD)
+#    define SHEETFILE_API __declspec(dllexport)
+#  else
+#    define SHEETFILE_API __declspec(dllimport)
+#  endif
+#else
+#  define SHEETFILE_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- record handle ------------------------------------------------------
+ * The caller provides LFILE_STORAGE_SIZE bytes of storage; wksopen prepares a
+ * handle in it. After wksnextr the record type, length and data at the
+ * offsets below describe the record just read; before wkswrec the caller puts
+ * the record to write there. 16-bit values are little-endian. */
+typedef struct lfile lfile;
+
+#define LFILE_STORAGE_SIZE 2112
+#define LFILE_TYPE_OFFSET 21
+#define LFILE_LENGTH_OFFSET 23
+#define LFILE_DATA_OFFSET 25
+#define LFILE_DATA_CAPACITY (LFILE_STORAGE_SIZE - LFILE_DATA_OFFSET)
+
+/* Opens a worksheet file for reading (readName not empty) or writing
+ * (writeName not empty). Returns the handle in `storage`, or null.
+ * Not built yet: always null. */
+SHEETFILE_API lfile *wksopen(void *storage, const char *readName, const char *writeName);
+
+/* Reads the next record into the handle; -1 at the end of the file.
+ * Not built yet: always -1. */
+SHEETFILE_API short wksnextr(lfile *handle);
+
+/* Appends the record held in the handle to the file being written; 0, or -1
+ * on failure. Not built yet: always -1. */
+SHEETFILE_API short wkswrec(lfile *handle);
+
+/* Finishes the file; 0, or -1 on failure. */
+SHEETFILE_API short wksclose(lfile *handle);
+
+/* Writes the bytecode length into the first two bytes of a formula buffer. */
+SHEETFILE_API void wksni(char *formulaBuffer, unsigned short length);
+
+/* Called after a failed open for writing. */
+SHEETFILE_API void wks_cleanup(void);
+
+/* 0 before, 1 after a read that is not the main load of a worksheet. */
+SHEETFILE_API void set_open_for_load(int32_t flag);
+
+/* 1 while another worksheet's cell is read for a linked reference. */
+SHEETFILE_API extern short Open_for_atat;
+
+/* Called after every recalculation: releases files read for linked cells. */
+SHEETFILE_API void cleanup_file_list(void);
+
+/* ---- formula language --------------------------------------------------- */
+
+/* Compiles formula text into WK1 bytecode (2-byte length, program, end
+ * opcode) in `code`, relative references taken against (col, row). Returns 0
+ * when compiled, non-zero when the text is not a formula or the code would
+ * not fit `size` bytes. Not built yet: always 1. */
+SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *text, char *code,
+                          short size);
+
+/* Writes the formula text of bytecode for the cell (col, row): at most
+ * size - 1 characters, always terminated; empty for unreadable bytecode.
+ * Returns 0, or non-zero when the bytecode could not be read.
+ * Not built yet: always an empty text and 1. */
+SHEETFILE_API short wksfr(int32_t context, short col, short row, const char *code, char *out,
+                          short size);
+
+/* Named-range record of a context: the name, NUL-terminated, in the bytes
+ * before offset 24, then first column, first row, last column, last row as
+ * 16-bit values at offsets 24, 26, 28 and 30. */
+#define WKS_NAME_RECORD_SIZE 32
+#define WKS_NAME_COORDS_OFFSET 24
+#define WKS_NAME_MAX 15
+
+/* The named-range record of `name` in the context (any letter case), or
+ * null. Not built yet: always null. */
+SHEETFILE_API const char *wkslr(int32_t context, const char *name);
+
+/* Defines or redefines a range name of a context. Returns 0, or non-zero for
+ * an invalid name (empty, longer than WKS_NAME_MAX, not starting with a
+ * letter, or reading as a cell address) or when memory ran out.
+ * Not built yet: always 1. */
+SHEETFILE_API int wkslr_define(int32_t context, const char *name, short col1, short row1,
+                               short col2, short row2);
+
+/* Removes a range name; 0 when removed, non-zero when there was none.
+ * Not built yet: always 1. */
+SHEETFILE_API int wkslr_delete(int32_t context, const char *name);
+
+/* Number of names of a context, and the record of the index-th (0-based, in
+ * the order of definition), or null. Not built yet: 0 and null. */
+SHEETFILE_API int wkslr_count(int32_t context);
+SHEETFILE_API const char *wkslr_at(int32_t context, int index);
+
+/* Forgets every name of a context. */
+SHEETFILE_API void wkslr_clear(int32_t context);
+
+/* ---- conversion and file header ----------------------------------------- */
+
+#define QSF_HEADER_SIZE 2652
+#define QSF_HEADER_VERSION_OFFSET 2624
+
+/* Converts a native file to WK1 and back; 0 on success.
+ * Not built yet: always -1. */
+SHEETFILE_API int qsf_to_wk1(const char *qsfPath, const char *wk1Path);
+SHEETFILE_API int wk1_to_qsf(const char *wk1Path, const char *qsfPath);
+
+/* The current header (QSF_HEADER_SIZE bytes, version text at
+ * QSF_HEADER_VERSION_OFFSET), or null when there is none. */
+SHEETFILE_API char *get_qsf_header(void);
+
+/* Copies the current header into `buffer`; non-zero when it did. */
+SHEETFILE_API short GetQsfHeader(char *buffer);
+
+/* Makes `buffer` the current header; a buffer of zeros resets it. */
+SHEETFILE_API void SetQsfHeader(const char *buffer);
+
+/* ---- messages ----------------------------------------------------------- */
+
+/* Shows a message to the user: formats it and hands it to the sink. */
+SHEETFILE_API void wkswin_printf(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/* Where messages go. The default writes them to standard error; a host sets
+ * its own to show them in a window. Null restores the default. */
+typedef void (*wkswin_sink)(const char *message, void *user);
+SHEETFILE_API void wkswin_set_sink(wkswin_sink sink, void *user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,38 @@
+// Record types of WK1 worksheet files, shared by the native worksheet file
+// (which uses the same numbers and the same cell bodies) and the WK1
+// converter. Every record is a 16-bit type, a 16-bit data length, then data.
+#ifndef WK1_RECORDS_H
+#define WK1_RECORDS_H
+
+namespace wk1 {
+
+enum RecordType : short {
+    REC_BOF = 0,           // beginning of file: 16-bit revision
+    REC_EOF = 1,           // end of file, no data
+    REC_CALCMODE = 2,      // 1 byte: 0xFF automatic, 0 manual
+    REC_CALCORDER = 3,     // 1 byte: 0 natural, 1 by column, 0xFF by row
+    REC_SPLIT = 4,
+    REC_SYNC = 5,
+    REC_RANGE = 6,         // 4 x 16-bit: first col, first row, last col, last row
+    REC_WINDOW1 = 7,
+    REC_COLW1 = 8,
+    REC_NAME = 11,         // named range: 16-byte name, 4 x 16-bit corners
+    REC_BLANK = 12,        // cell records: format byte, col, row, content
+    REC_INTEGER = 13,
+    REC_NUMBER = 14,
+    REC_LABEL = 15,
+    REC_FORMULA = 16,
+    REC_PROTECT = 36,      // 1 byte: global protection
+    REC_CALCCOUNT = 47,    // 1 byte: iteration count
+    REC_STRING = 51,       // text result of the formula record just before
+    REC_PASSWORD = 75,     // password-protected worksheet
+};
+
+// The body of a WK1 cell record: format byte, column, row, then content.
+constexpr int kCellBodyHead = 5;
+// Length of the name field of a WK1 name record.
+constexpr int kNameFieldSize = 16;
+
+}  // namespace wk1
+
+#endif
