@@ -492,9 +492,20 @@ private:
     FormulaTableIndex *formIndex_;
     CalcTableIndex *calcIndex_;
 
+    // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
     void resetCache();                    // empties the one-cell cache
-    void resetOrderList();                // marks every listed formula for ordering
+
+    // -- evaluation internals --
+
+    // -- recalculation internals --
+    void resetOrderList();  // marks every listed formula for ordering
+
+    // -- addressing and display internals --
+
+    // -- file internals --
+
+    // -- report internals --
 };
 
 // ---- free functions ------------------------------------------------------

@@ -1,19 +1,22 @@
 #include "alloc.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-long gRequested = 0;      // allocations asked for since the hook was set
-long gFailAt = 0;         // 0 = never fail
+// Counters are atomic so that engines used on different threads keep them
+// exact; the failure hook itself is for single-threaded tests.
+std::atomic<long> gRequested{0};  // allocations asked for since the hook was set
+long gFailAt = 0;                 // 0 = never fail
 bool gPersistent = false;
-long gLive = 0;
+std::atomic<long> gLive{0};
 
 bool shouldFail() {
-    ++gRequested;
+    long n = ++gRequested;
     if (gFailAt <= 0) return false;
-    return gPersistent ? gRequested >= gFailAt : gRequested == gFailAt;
+    return gPersistent ? n >= gFailAt : n == gFailAt;
 }
 
 }  // namespace
@@ -43,6 +46,50 @@ char *quireStrdup(const char *text) {
     char *copy = static_cast<char *>(quireAlloc(len));
     if (copy) std::memcpy(copy, text, len);
     return copy;
+}
+
+namespace {
+
+// A few parked blocks per size class; sizes are the engine's fixed buffers.
+struct ScratchPool {
+    static constexpr int kClasses = 3;
+    static constexpr size_t kSizes[kClasses] = {256, 1024, 2048};
+    static constexpr int kDepth = 8;
+    void *parked[kClasses][kDepth] = {};
+    int count[kClasses] = {};
+
+    static int classOf(size_t bytes) {
+        for (int c = 0; c < kClasses; ++c)
+            if (kSizes[c] == bytes) return c;
+        return -1;
+    }
+    ~ScratchPool() {
+        for (int c = 0; c < kClasses; ++c)
+            for (int i = 0; i < count[c]; ++i) std::free(parked[c][i]);
+    }
+};
+
+thread_local ScratchPool tPool;
+
+}  // namespace
+
+void *quirePoolTake(size_t bytes) {
+    int c = ScratchPool::classOf(bytes);
+    if (c < 0 || tPool.count[c] == 0) return quireAlloc(bytes);
+    if (shouldFail()) return nullptr;
+    ++gLive;
+    return tPool.parked[c][--tPool.count[c]];
+}
+
+void quirePoolGive(void *block, size_t bytes) {
+    if (!block) return;
+    int c = ScratchPool::classOf(bytes);
+    if (c < 0 || tPool.count[c] == ScratchPool::kDepth) {
+        quireFree(block);
+        return;
+    }
+    --gLive;
+    tPool.parked[c][tPool.count[c]++] = block;
 }
 
 void quireAllocFailAt(long n, int persistent) {

@@ -13,6 +13,15 @@ void *quireAllocZeroed(size_t bytes);  // zero-filled, or null
 void quireFree(void *block);           // null is ignored
 char *quireStrdup(const char *text);   // heap copy, or null
 
+// Scratch blocks of a fixed size that the hot paths take and give back many
+// times a second (the evaluation stack, result texts). A taken block comes
+// from a small per-thread pool when one is parked there, else from the heap;
+// either way the take counts as an allocation for the failure hook, so an
+// injected failure behaves exactly like running out of memory. Parked blocks
+// do not count as live.
+void *quirePoolTake(size_t bytes);
+void quirePoolGive(void *block, size_t bytes);
+
 // Test hooks. quireAllocFailAt(n, persistent) makes the n-th allocation from
 // now fail (n = 1 is the next one), and with `persistent` every allocation
 // after it as well; n <= 0 turns failures off. quireAllocCount counts the
