@@ -494,6 +494,7 @@ private:
 
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
+    bool growFormulaArrays(int needed);   // room for `needed` formula-table entries
     void resetCache();                    // empties the one-cell cache
 
     // -- evaluation internals --

@@ -15,6 +15,7 @@ struct FormulaTableIndex {
     uint32_t *hashes;   // per slot: hash of its bytecode while in use
     int16_t *buckets;   // open addressing with linear probing; -1 = empty
     uint32_t bucketMask;
+    int capacity;       // entries allocated in formTab and hashes
     // Bit i of freeWords: slot i is free. Bit w of freeSummary: freeWords[w]
     // has a bit set. Together they give the highest free slot in two steps.
     uint64_t freeWords[(kFormulaTableLimit + 63) / 64];
@@ -101,8 +102,10 @@ void formulaIndexFree(FormulaTableIndex *index) {
     quireFree(index);
 }
 
-// Grows the table by 64 free entries; the index grows with it. On failure
-// the table and its index are unchanged.
+// Grows the table by 64 free entries; the index grows with it. The arrays
+// underneath grow in doubling steps, so that n formulas cost O(n) copying
+// while formTabSize still steps by 64. On failure the table and its index
+// are unchanged.
 short CQuire::sslib_alloc_form_tab() {
     const int oldSize = formTabSize;
     const int newSize = oldSize + kFormulaTableStep;
@@ -110,15 +113,34 @@ short CQuire::sslib_alloc_form_tab() {
         ssEPrintf("formula table full at %d entries", oldSize);
         return -1;
     }
-    const bool firstTime = (formIndex_ == nullptr);
-    const uint32_t oldBuckets = firstTime ? 0 : formIndex_->bucketMask + 1;
-    const uint32_t newBuckets = bucketCountFor(newSize);
+    if (!formIndex_ || newSize > formIndex_->capacity) {
+        if (!growFormulaArrays(newSize)) {
+            sslib_mem_err("sslib_alloc_form_tab");
+            return -1;
+        }
+    }
+    std::memset(&formTab[oldSize], 0, sizeof(FormEntry) * kFormulaTableStep);
+    for (int slot = oldSize; slot < newSize; ++slot) setFree(formIndex_, slot, true);
+    formTabSize = short(newSize);
+    return 0;
+}
 
-    auto *entries = static_cast<FormEntry *>(quireAllocZeroed(sizeof(FormEntry) * newSize));
+// Reallocates the entry array, the hashes and (when their count changes)
+// the buckets for at least `needed` entries; false when memory ran out, with
+// nothing changed.
+bool CQuire::growFormulaArrays(int needed) {
+    const bool firstTime = (formIndex_ == nullptr);
+    int capacity = firstTime ? kFormulaTableStep : formIndex_->capacity * 2;
+    if (capacity < needed) capacity = needed;
+    if (capacity > kFormulaTableLimit) capacity = kFormulaTableLimit;
+    const uint32_t oldBuckets = firstTime ? 0 : formIndex_->bucketMask + 1;
+    const uint32_t newBuckets = bucketCountFor(capacity);
+
+    auto *entries = static_cast<FormEntry *>(quireAllocZeroed(sizeof(FormEntry) * capacity));
     auto *ix = firstTime ? static_cast<FormulaTableIndex *>(
                                quireAllocZeroed(sizeof(FormulaTableIndex)))
                          : formIndex_;
-    auto *hashes = static_cast<uint32_t *>(quireAlloc(sizeof(uint32_t) * newSize));
+    auto *hashes = static_cast<uint32_t *>(quireAlloc(sizeof(uint32_t) * capacity));
     int16_t *buckets = nullptr;
     if (newBuckets != oldBuckets)
         buckets = static_cast<int16_t *>(quireAlloc(sizeof(int16_t) * newBuckets));
@@ -127,29 +149,27 @@ short CQuire::sslib_alloc_form_tab() {
         quireFree(hashes);
         quireFree(buckets);
         if (firstTime) quireFree(ix);
-        sslib_mem_err("sslib_alloc_form_tab");
-        return -1;
+        return false;
     }
 
-    if (oldSize) std::memcpy(entries, formTab, sizeof(FormEntry) * oldSize);
-    if (oldSize) std::memcpy(hashes, ix->hashes, sizeof(uint32_t) * oldSize);
+    const int used = formTabSize;
+    if (used) std::memcpy(entries, formTab, sizeof(FormEntry) * used);
+    if (used) std::memcpy(hashes, ix->hashes, sizeof(uint32_t) * used);
     quireFree(formTab);
     quireFree(ix->hashes);
     formTab = entries;
     ix->hashes = hashes;
+    ix->capacity = capacity;
     formIndex_ = ix;
-    for (int slot = oldSize; slot < newSize; ++slot) setFree(ix, slot, true);
-
     if (buckets) {
         quireFree(ix->buckets);
         ix->buckets = buckets;
         ix->bucketMask = newBuckets - 1;
         std::memset(buckets, 0xFF, sizeof(int16_t) * newBuckets);
-        for (int slot = 0; slot < oldSize; ++slot)
+        for (int slot = 0; slot < used; ++slot)
             if (formTab[slot].refCount) bucketInsert(ix, slot);
     }
-    formTabSize = short(newSize);
-    return 0;
+    return true;
 }
 
 // Finds or stores bytecode. Identical bytecode already in the table gains a
