@@ -21,6 +21,7 @@
 #ifndef CQUIRE_H
 #define CQUIRE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "wk1/functions.h"
@@ -202,6 +203,10 @@ struct sstime {
 
 struct FormulaTableIndex;  // lookup aids beside the formula table
 struct CalcTableIndex;     // lookup aids beside the calc table
+struct OrderingPass;       // state of one ordering run
+struct Reference;          // one reference read from formula bytecode
+struct MoveContext;
+struct ReaderIndex;        // who reads which cell
 
 // ---- the engine ----------------------------------------------------------
 
@@ -495,12 +500,43 @@ private:
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
     bool growFormulaArrays(int needed);   // room for `needed` formula-table entries
+    // Formula entry in a text buffer of `capacity` bytes.
+    bool atSpecialBounded(char *text, size_t capacity);
+    bool rewriteCellArguments(char *text, size_t capacity);
+    short strToFormulaBounded(short col, short row, char *text, size_t capacity);
+    short calcFormBounded(short col, short row, char *text, size_t capacity,
+                          ResultType *result, char store);
+    short compileAndEvaluate(short col, short row, char *text, size_t capacity,
+                             unsigned char *code, ResultType *result);
+    bool putResultChecked(short col, short row, ResultType *result, const char *code);
+    void storeEvaluation(short col, short row, const ResultType &result);
+    bool evalFormulaValue(const char *text, double *value);  // false: no number
     void resetCache();                    // empties the one-cell cache
 
     // -- evaluation internals --
 
     // -- recalculation internals --
-    void resetOrderList();  // marks every listed formula for ordering
+    void resetOrderList(short added);  // marks every listed formula for ordering
+    void forgetReaders();              // the index of readers no longer holds
+    short listPredecessor(short index);
+    void unlinkEntry(short index);
+    void insertEntryAfter(short prev, short node);
+    void dropUnwalkableEntry(short e);
+    short moveNodePlain(short node, short current, short prev);
+    short moveNodeFast(short node, short current, short prev, OrderingPass &pass);
+    short moveReferenced(short node, short current, short prev, OrderingPass &pass);
+    short moveRangeReaders(const Reference &r, short current, short prev, OrderingPass &pass);
+    short orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass);
+    static bool moveVisitor(const Reference &ref, void *user);
+    bool orderEntry(short cur, short &prev, OrderingPass &pass);
+    void pushChain(short e, OrderingPass &pass);
+    void popChain(short e, OrderingPass &pass);
+    ReaderIndex *readers();
+    void markChain(short from, uint32_t stamp, bool stopAtStamp);
+    static void markIfClear(short entry, void *user);
+    static void markLaterReader(short entry, void *user);
+    void markReadersAfter(short e, uint32_t stamp, bool stopEarly);
+    short evaluateRange(const RangeType &range, bool rowByRow);
 
     // -- addressing and display internals --
 

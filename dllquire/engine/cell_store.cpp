@@ -219,6 +219,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
     }
     MemCell *&slot = r->cells[col % kRowCells];
     if (slot) {
+        if (slot->formIndex >= 0) forgetReaders();
         if (cacheCell == slot) cacheCell = nullptr;
         sslib_free_one_cell(slot);
         slot = nullptr;  // never leave the slot pointing at a freed cell

@@ -1,13 +1,259 @@
 // Formula entry and cell evaluation: formula text in, bytecode and result
-// stored; stored bytecode back out as text.
+// stored; stored bytecode re-run; bytecode back out as text.
+//
+// Formula texts live in caller buffers of kFormulaTextSize bytes, edited in
+// place by the normalisation (upper case, "%", @TODAY, the @CELL argument).
+// A text whose normalised form would not fit its buffer is refused.
+#include <cstdlib>
 #include <cstring>
 
 #include "CQuire.h"
+#include "alloc.h"
+#include "eval/special_values.h"
 #include "sheetfile.h"
+#include "wk1/opcodes.h"
 
 namespace {
-constexpr int kFormulaTextSize = 2048;
+
+constexpr int kFormulaTextSize = 2048;  // formula texts and entry bytecode
+constexpr int kCellRewriteSize = 240;   // the @CELL rewrite's work buffer
+constexpr int kShortCodeSize = 256;     // bytecode of ssEvalFormula
+constexpr int kResultTextSize = 256;
+constexpr int kPutScratchSize = 2080;   // ssPutCellLabel and ssPutCellFormulaStr
+
+bool isValueOnly(const char *code) { return wk1::readU16(reinterpret_cast<const unsigned char *>(code)) == 0; }
+
+// The number a program consists of, when it is one constant followed by the
+// end opcode.
+bool singleConstant(const unsigned char *code, double *value) {
+    const unsigned length = wk1::readU16(code);
+    const unsigned char *p = code + 2;
+    if (length >= 10 && p[0] == wk1::OP_NUMBER && p[9] == wk1::OP_END) {
+        *value = wk1::readDouble(p + 1);
+        return true;
+    }
+    if (length >= 4 && p[0] == wk1::OP_INTEGER && p[3] == wk1::OP_END) {
+        *value = int16_t(wk1::readU16(p + 1));
+        return true;
+    }
+    return false;
 }
+
+void buildConstant(unsigned char *code, double value) {
+    wk1::writeU16(code, 10);
+    code[2] = wk1::OP_NUMBER;
+    wk1::writeDouble(code + 3, value);
+    code[11] = wk1::OP_END;
+}
+
+// ---- normalisation -----------------------------------------------------------
+
+bool endsWithPercent(const char *text) {
+    size_t n = std::strlen(text);
+    return n > 0 && text[n - 1] == '%';
+}
+
+// Writes `replacement` over `count` characters at `at`, if the text then fits
+// `capacity` bytes.
+bool replaceSpan(char *text, size_t capacity, size_t at, size_t count, const char *replacement) {
+    size_t len = std::strlen(text), add = std::strlen(replacement);
+    if (len - count + add + 1 > capacity) return false;
+    std::memmove(text + at + add, text + at + count, len - at - count + 1);
+    std::memcpy(text + at, replacement, add);
+    return true;
+}
+
+bool startsCellCall(const char *p) {
+    return std::strncmp(p, "@CELL", 5) == 0 && std::strncmp(p + 5, "POINTER", 7) != 0;
+}
+
+}  // namespace
+
+void CQuire::ssFormUpr(char *text) {
+    bool inString = false;
+    for (char *p = text; *p; ++p) {
+        if (*p == '"')
+            inString = !inString;
+        else if (!inString && *p >= 'a' && *p <= 'z')
+            *p = char(*p - 'a' + 'A');
+    }
+}
+
+void CQuire::ssAtSpecial(char *text) { atSpecialBounded(text, kFormulaTextSize); }
+
+// The @CELL argument rewrite: a single cell X becomes X..X, so that the
+// compiler sees a range; an argument that is a range or a range name stays.
+bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
+    bool rewritten = false;
+    for (char *p = std::strstr(text, "@CELL"); p; p = std::strstr(p, "@CELL")) {
+        if (!startsCellCall(p)) {
+            p += 5;
+            continue;
+        }
+        char *comma = std::strchr(p, ',');
+        if (!comma) break;
+        char *arg = comma + 1;
+        char *close = std::strchr(arg, ')');
+        if (!close) break;
+        bool isRange = false;
+        for (char *q = arg + 1; q < close; ++q) isRange |= (*q == '.');
+        size_t argLen = size_t(close - arg);
+        char name[kCellRewriteSize];
+        if (isRange || argLen >= sizeof name) {
+            p = close;
+            continue;
+        }
+        std::memcpy(name, arg, argLen);
+        name[argLen] = '\0';
+        if (wkslr(fileContext, name)) {
+            p = close;
+            continue;
+        }
+        char doubled[2 * kCellRewriteSize + 3];
+        std::memcpy(doubled, name, argLen);
+        std::memcpy(doubled + argLen, "..", 2);
+        std::memcpy(doubled + argLen + 2, name, argLen);
+        doubled[2 * argLen + 2] = '\0';
+        size_t at = size_t(arg - text);
+        if (!replaceSpan(text, capacity, at, argLen, doubled)) return false;
+        rewritten = true;
+        p = text + at + 2 * argLen + 2;  // past the rewritten argument
+    }
+    return !rewritten || std::strlen(text) < size_t(kCellRewriteSize);
+}
+
+// The normalisation after upper-casing, in a buffer of `capacity` bytes.
+// False when the text would outgrow the buffer or the @CELL rewrite buffer;
+// the text is then unusable.
+bool CQuire::atSpecialBounded(char *text, size_t capacity) {
+    if (endsWithPercent(text)) {
+        size_t n = std::strlen(text);
+        if (!replaceSpan(text, capacity, n - 1, 1, "/100")) return false;
+    }
+    if (std::strcmp(text, "@TODAY()") == 0) {
+        if (!replaceSpan(text, capacity, 0, std::strlen(text), "@INT(@NOW())")) return false;
+    }
+    return rewriteCellArguments(text, capacity);
+}
+
+// ---- entry -------------------------------------------------------------------
+
+short CQuire::ssStrToFormula(short col, short row, char *text) {
+    return strToFormulaBounded(col, row, text, kFormulaTextSize);
+}
+
+short CQuire::strToFormulaBounded(short col, short row, char *text, size_t capacity) {
+    char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
+    if (!resultText) {
+        sslib_mem_err("ssStrToFormula");
+        return 0;
+    }
+    resultText[0] = '\0';
+    ResultType result{TYPE_NUMBER, 0.0, resultText};
+    short ok = calcFormBounded(col, row, text, capacity, &result, 1);
+    quirePoolGive(resultText, kResultTextSize);
+    return ok;
+}
+
+short CQuire::ssCalcForm(short col, short row, char *text, ResultType *result, char store) {
+    return calcFormBounded(col, row, text, kFormulaTextSize, result, store);
+}
+
+short CQuire::calcFormBounded(short col, short row, char *text, size_t capacity,
+                              ResultType *result, char store) {
+    auto *code = static_cast<unsigned char *>(quirePoolTake(kFormulaTextSize));
+    if (!code) {
+        sslib_mem_err("ssCalcForm");
+        return 0;
+    }
+    short ok = compileAndEvaluate(col, row, text, capacity, code, result);
+    if (ok && store && !putResultChecked(col, row, result, reinterpret_cast<char *>(code)))
+        ok = 0;
+    quirePoolGive(code, kFormulaTextSize);
+    return ok;
+}
+
+// Steps 2 to 6 of entry: normalise, compile (or take the leading number of
+// a refused text), then evaluate unless the program is one constant, which
+// becomes the value-only marker.
+short CQuire::compileAndEvaluate(short col, short row, char *text, size_t capacity,
+                                 unsigned char *code, ResultType *result) {
+    ssFormUpr(text);
+    if (!atSpecialBounded(text, capacity)) return 0;
+    if (wksfe(fileContext, col, row, text, reinterpret_cast<char *>(code), kFormulaTextSize) != 0) {
+        double number = std::atof(text);
+        if (number == 0.0) return 0;
+        buildConstant(code, number);
+    }
+    double constant;
+    if (singleConstant(code, &constant)) {
+        result->type = TYPE_NUMBER;
+        result->value = constant;
+        wk1::writeU16(code, 0);
+        return 1;
+    }
+    return ssEvalForm(col, row, reinterpret_cast<char *>(code), result) == 0 ? 1 : 0;
+}
+
+void CQuire::ssPutResult(short col, short row, ResultType *result, char *code) {
+    putResultChecked(col, row, result, code);
+}
+
+// Stores a formula and its result; false when something could not be
+// stored, so that entry does not report a formula it did not keep.
+bool CQuire::putResultChecked(short col, short row, ResultType *result, const char *code) {
+    ssDelContents(col, row);
+    if (isValueOnly(code)) return ssPutValue(col, row, result->value) == 1;
+    if (ssPutCellFormulaBin(col, row, code) != 1) return false;
+    switch (result->type) {
+        case TYPE_TEXT: return ssPutLabel(col, row, result->text) == 1;
+        case TYPE_NUMBER: return ssPutValue(col, row, result->value) == 1;
+        case TYPE_ERR_RESULT:
+        case TYPE_NA_RESULT: {
+            MemCell *cell = ssGetCellAddr(col, row);
+            if (cell) cell->Flag |= result->type;
+            return cell != nullptr;
+        }
+        default: return true;
+    }
+}
+
+// ---- evaluation of a stored formula ----------------------------------------------
+
+short CQuire::ssEvalCellValue(short col, short row) {
+    const char *code = ssGetCellFormulaBin(col, row);
+    if (!code) return 0;
+    char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
+    if (!resultText) {
+        sslib_mem_err("ssEvalCellValue");
+        return 0;
+    }
+    resultText[0] = '\0';
+    ResultType result{TYPE_NUMBER, 0.0, resultText};
+    short rc = ssEvalForm(col, row, code, &result);
+    if (rc == 0) storeEvaluation(col, row, result);
+    quirePoolGive(resultText, kResultTextSize);
+    return rc;
+}
+
+// The new result replaces the previous one; the formula stays.
+void CQuire::storeEvaluation(short col, short row, const ResultType &result) {
+    MemCell *cell = ssGetCellAddr(col, row);
+    if (!cell) return;
+    if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
+    cell->value = 0.0;
+    cell->Flag &= ~(CELL_TEXT | CELL_NUMBER | CELL_ERROR_MASK);
+    cell->Flag |= CELL_UPDATED;
+    if (result.type == TYPE_TEXT)
+        ssPutLabel(col, row, result.text);
+    else
+        ssPutValue(col, row, result.value);
+    if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) {
+        if ((cell = ssGetCellAddr(col, row))) cell->Flag |= result.type;
+    }
+}
+
+// ---- formulas as text ------------------------------------------------------------
 
 // The text of formula-table entry `index`, written for the cell (col, row).
 void CQuire::ssFormToStr(short col, short row, short index, char *out) {
@@ -17,5 +263,89 @@ void CQuire::ssFormToStr(short col, short row, short index, char *out) {
     size_t len = formTab[index].length;
     if (len > sizeof work) len = sizeof work;
     std::memcpy(work, formTab[index].code, len);
+    if (len < sizeof work) std::memset(work + len, 0, sizeof work - len);
     wksfr(fileContext, col, row, work, out, kFormulaTextSize);
+}
+
+// The value of a formula text evaluated at A1, storing nothing; false when
+// the text does not compile or its result is not a number.
+bool CQuire::evalFormulaValue(const char *text, double *value) {
+    char code[kShortCodeSize];
+    char resultText[kResultTextSize] = "";
+    if (wksfe(fileContext, 0, 0, text, code, kShortCodeSize) != 0) return false;
+    ResultType result{TYPE_NUMBER, 0.0, resultText};
+    if (ssEvalForm(0, 0, code, &result) != 0 || result.type != TYPE_NUMBER) return false;
+    *value = result.value;
+    return true;
+}
+
+// A text that does not compile, or whose result is no number, gives ERR.
+double CQuire::ssEvalFormula(char *text) {
+    double value;
+    return evalFormulaValue(text, &value) ? value : errDouble();
+}
+
+int CQuire::ssSpecial(int number) {
+    ssEPrintf("%d", number);
+    return 1;
+}
+
+// ---- putting a cell together with its format byte ------------------------------
+
+namespace {
+
+void markSpecialDouble(MemCell *cell, double value) {
+    uint64_t bits = bitsOfDouble(value);
+    if (bits == kErrBits) cell->Flag |= CELL_ERR;
+    if (bits == kNaBits) cell->Flag |= CELL_NA;
+}
+
+}  // namespace
+
+void CQuire::ssPutCellFormat(short col, short row, short format) {
+    MemCell *cell = ssGetCellAddr(col, row);
+    if (cell) cell->format = static_cast<unsigned char>(format);
+}
+
+short CQuire::ssPutCellInt(short col, short row, short format, short value) {
+    short rc = ssPutValue(col, row, double(value));
+    ssPutCellFormat(col, row, format);
+    return rc;
+}
+
+void CQuire::ssPutCellBlank(short col, short row, short format) {
+    ssPutBlank(col, row);
+    ssPutCellFormat(col, row, format);
+}
+
+short CQuire::ssPutCellDbl(short col, short row, short format, double value) {
+    ssDeleteCell(col, row);
+    short rc = ssPutValue(col, row, value);
+    if (rc == 1) markSpecialDouble(ssGetCellAddr(col, row), value);
+    ssPutCellFormat(col, row, format);
+    return rc;
+}
+
+// A text without an alignment prefix (or the "|" of a non-printing label) is
+// made left-aligned.
+short CQuire::ssPutCellLabel(short col, short row, short format, const char *text) {
+    char scratch[kPutScratchSize];
+    bool hasPrefix = text[0] == '"' || text[0] == '\'' || text[0] == '^' || text[0] == '|';
+    size_t len = std::strlen(text), extra = hasPrefix ? 0 : 1;
+    if (len + extra + 1 > sizeof scratch) return 0;
+    scratch[0] = '\'';
+    std::memcpy(scratch + extra, text, len + 1);
+    short rc = ssPutLabel(col, row, scratch);
+    ssPutCellFormat(col, row, format);
+    return rc;
+}
+
+short CQuire::ssPutCellFormulaStr(short col, short row, short format, const char *text) {
+    char scratch[kPutScratchSize];
+    size_t len = std::strlen(text);
+    if (len + 1 > sizeof scratch) return 0;
+    std::memcpy(scratch, text, len + 1);
+    short rc = strToFormulaBounded(col, row, scratch, sizeof scratch);
+    ssPutCellFormat(col, row, format);
+    return rc;
 }

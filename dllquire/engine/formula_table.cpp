@@ -215,6 +215,7 @@ short CQuire::ssAddToFormTbl(const char *code) {
 
 // Drops one cell's reference; the last one frees the bytecode and the slot.
 void CQuire::releaseFormulaRef(short index) {
+    forgetReaders();  // the cell no longer reads what this formula reads
     if (!formTab || index < 0 || index >= formTabSize) return;
     FormEntry &e = formTab[index];
     if (e.refCount == 0) return;

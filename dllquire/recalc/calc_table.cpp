@@ -7,28 +7,40 @@
 #include "calc_table_index.h"
 #include "engine/alloc.h"
 
-void calcIndexFree(CalcTableIndex *index) { quireFree(index); }
+void calcIndexFree(CalcTableIndex *index) {
+    if (!index) return;
+    readerIndexFree(index->readers);
+    quireFree(index->aux);
+    quireFree(index);
+}
 
 CalcType *CQuire::sslib_alloc_recalc_header(CalcType *) {
     Recalc = static_cast<CalcType *>(quireAllocZeroed(sizeof(CalcType)));
     calcIndex_ = Recalc ? static_cast<CalcTableIndex *>(quireAllocZeroed(sizeof(CalcTableIndex)))
                         : nullptr;
-    if (!Recalc || !calcIndex_) {
+    CalcEntryAux *aux =
+        calcIndex_ ? static_cast<CalcEntryAux *>(quireAllocZeroed(sizeof(CalcEntryAux)))
+                   : nullptr;
+    if (!Recalc || !calcIndex_ || !aux) {
         sslib_mem_err("sslib_alloc_recalc_tab::Recalc");
         return nullptr;
     }
+    calcIndex_->aux = aux;
     Recalc->CalcTable = static_cast<CalcEntry *>(quireAllocZeroed(sizeof(CalcEntry)));
     if (!Recalc->CalcTable) {
         sslib_mem_err("sslib_alloc_recalc_tab::Recalc->CalcTable");
         return nullptr;
     }
     calcIndex_->capacity = 1;
+    calcIndex_->clean = true;
+    calcIndex_->predValid = true;
+    calcIndex_->parentsForward = true;
     Recalc->CTblEntrys = 1;
     Recalc->CalcTable[0].next = 0;
     return Recalc;
 }
 
-// Adds one entry at the end of the array. The array itself grows in
+// Adds one entry at the end of the array. The arrays themselves grow in
 // doubling steps, so that adding n entries copies O(n) entries in all.
 short CQuire::sslib_alloc_recalc_tab() {
     const int used = Recalc->CTblEntrys;
@@ -36,34 +48,59 @@ short CQuire::sslib_alloc_recalc_tab() {
         ssEPrintf("calc table full at %d entries", used);
         return -1;
     }
-    if (used >= calcIndex_->capacity) {
-        int grown = calcIndex_->capacity * 2;
+    CalcTableIndex *ix = calcIndex_;
+    if (used >= ix->capacity) {
+        int grown = ix->capacity * 2;
         if (grown > kCalcTableLimit) grown = kCalcTableLimit;
         auto *entries = static_cast<CalcEntry *>(quireAllocZeroed(sizeof(CalcEntry) * grown));
-        if (!entries) {
+        auto *aux = static_cast<CalcEntryAux *>(quireAllocZeroed(sizeof(CalcEntryAux) * grown));
+        if (!entries || !aux) {
+            quireFree(entries);
+            quireFree(aux);
             sslib_mem_err("sslib_alloc_recalc_tab");
             return -1;
         }
         std::memcpy(entries, Recalc->CalcTable, sizeof(CalcEntry) * used);
+        std::memcpy(aux, ix->aux, sizeof(CalcEntryAux) * used);
         quireFree(Recalc->CalcTable);
+        quireFree(ix->aux);
         Recalc->CalcTable = entries;
-        calcIndex_->capacity = grown;
+        ix->aux = aux;
+        ix->capacity = grown;
     }
     Recalc->CalcTable[used] = CalcEntry{};
+    ix->aux[used] = CalcEntryAux{};
     Recalc->CTblEntrys = short(used + 1);
     return 0;
 }
 
-// After any add or remove the whole list must be ordered again.
-void CQuire::resetOrderList() {
+// After any add or remove the whole list must be ordered again: every listed
+// entry needs recalculation and has no parent. When nothing touched flags or
+// parents since the last reset, only the entry just added needs it.
+void CQuire::resetOrderList(short added) {
     CalcEntry *t = Recalc->CalcTable;
-    int steps = 0;
-    for (short i = t[0].next; i != 0 && steps < Recalc->CTblEntrys; i = t[i].next, ++steps) {
-        t[i].flag = CALC_DIRTY;
-        t[i].parent = 0;
+    if (calcIndex_->clean) {
+        if (added) {
+            t[added].flag = CALC_DIRTY;
+            t[added].parent = 0;
+        }
+    } else {
+        int steps = 0;
+        for (short i = t[0].next; i != 0 && steps < Recalc->CTblEntrys; i = t[i].next, ++steps) {
+            t[i].flag = CALC_DIRTY;
+            t[i].parent = 0;
+        }
+        calcIndex_->clean = true;
     }
+    calcIndex_->parentsForward = true;
     Recalc->ToOrder = 1;
     Recalc->circular = 0;
+}
+
+void CQuire::forgetReaders() {
+    if (!calcIndex_ || !calcIndex_->readers) return;
+    readerIndexFree(calcIndex_->readers);
+    calcIndex_->readers = nullptr;
 }
 
 short CQuire::ssAddToCalcTbl(short col, short row) {
@@ -77,40 +114,67 @@ short CQuire::ssAddToCalcTbl(short col, short row) {
         index = short(Recalc->CTblEntrys - 1);
     }
     CalcEntry *t = Recalc->CalcTable;
+    CalcEntryAux *aux = calcIndex_->aux;
     t[index].col = static_cast<unsigned char>(col);
     t[index].row = row;
     t[index].next = t[0].next;
+    aux[index].pred = 0;
+    aux[index].inList = 1;
+    if (t[0].next) aux[t[0].next].pred = index;
     t[0].next = index;
-    resetOrderList();
+    forgetReaders();
+    resetOrderList(index);
     return index;
 }
 
+// The entry before `index` in the order list (which must hold it).
+short CQuire::listPredecessor(short index) {
+    if (!calcIndex_->predValid) {
+        CalcEntry *t = Recalc->CalcTable;
+        int steps = 0;
+        for (short p = 0, i = t[0].next; i != 0 && steps < Recalc->CTblEntrys;
+             p = i, i = t[i].next, ++steps)
+            calcIndex_->aux[i].pred = p;
+        calcIndex_->predValid = true;
+    }
+    return calcIndex_->aux[index].pred;
+}
+
+void CQuire::unlinkEntry(short index) {
+    CalcEntry *t = Recalc->CalcTable;
+    short before = listPredecessor(index);
+    t[before].next = t[index].next;
+    if (t[index].next) calcIndex_->aux[t[index].next].pred = before;
+    calcIndex_->aux[index].inList = 0;
+}
+
 // Takes a formula cell out of the order list; returns what the cell's
-// calcIndex must become (0 when removed, the hint when it names no entry of
-// this cell).
+// calcIndex must become (0 when removed, the hint when it names no listed
+// entry of this cell).
 short CQuire::ssDelInCalcTbl(short col, short row, short hint) {
     if (!Recalc) return hint;
     CalcEntry *t = Recalc->CalcTable;
-    const int count = Recalc->CTblEntrys;
-    if (hint < 0 || hint >= count) return hint;
-
-    short prev = 0;
     short found = 0;
-    int steps = 0;
-    for (short i = t[0].next; i != 0 && steps < count; prev = i, i = t[i].next, ++steps) {
-        bool match = hint ? (i == hint) : (t[i].col == (unsigned char)col && t[i].row == row);
-        if (match) {
-            found = i;
-            break;
+    if (hint == 0) {
+        // A cell without an entry index is searched for, first in list order.
+        int steps = 0;
+        for (short i = t[0].next; i != 0 && steps < Recalc->CTblEntrys; i = t[i].next, ++steps) {
+            if (t[i].col == (unsigned char)col && t[i].row == row) {
+                found = i;
+                break;
+            }
         }
+        if (!found) return 0;
+    } else {
+        if (hint < 0 || hint >= Recalc->CTblEntrys || !calcIndex_->aux[hint].inList) return hint;
+        if (t[hint].col != (unsigned char)col || t[hint].row != row) return hint;
+        found = hint;
     }
-    if (!found) return hint;
-    if (hint && (t[found].col != (unsigned char)col || t[found].row != row)) return hint;
-
-    t[prev].next = t[found].next;
+    unlinkEntry(found);
     t[found].next = Recalc->freeHead;
     Recalc->freeHead = found;
     t[found].flag = CALC_FREE;
-    resetOrderList();
+    forgetReaders();
+    resetOrderList(0);
     return 0;
 }

@@ -26,23 +26,26 @@ TEST_F(CalcTable, StartsWithTheHeadEntryOnly) {
 }
 
 TEST_F(CalcTable, AddsAtTheFrontAndResetsTheList) {
-    EXPECT_EQ(q.ssAddToCalcTbl(1, 0), 1);
-    q.Recalc->CalcTable[1].flag = CALC_ORDERED;
-    q.Recalc->CalcTable[1].parent = 7;
-    q.Recalc->ToOrder = 0;
+    // Ordering leaves flags and parents set; the next add resets them all.
+    std::string b1 = Bytecode().cell(0, 0).code(), c1 = Bytecode().cell(1, 0).code();
+    q.ssPutCellFormulaBin(2, 0, c1.data());
+    q.ssPutCellFormulaBin(1, 0, b1.data());
+    q.ssOrderCalcTbl();
+    ASSERT_EQ(q.Recalc->CalcTable[q.ssGetRecalcIndex(1, 0)].flag, CALC_DIRTY | CALC_ORDERED);
     q.Recalc->circular = 3;
-    EXPECT_EQ(q.ssAddToCalcTbl(300, 5), 2);  // the column keeps its low 8 bits
-    EXPECT_EQ(orderList(q), (std::vector<short>{2, 1}));
-    const CalcEntry &e = q.Recalc->CalcTable[2];
+    EXPECT_EQ(q.ssAddToCalcTbl(300, 5), 3);  // the column keeps its low 8 bits
+    EXPECT_EQ(orderList(q).front(), 3);
+    EXPECT_EQ(orderList(q).size(), 3u);
+    const CalcEntry &e = q.Recalc->CalcTable[3];
     EXPECT_EQ(e.col, 300 & 0xFF);
     EXPECT_EQ(e.row, 5);
-    for (short i : {1, 2}) {
+    for (short i : orderList(q)) {
         EXPECT_EQ(q.Recalc->CalcTable[i].flag, CALC_DIRTY);
         EXPECT_EQ(q.Recalc->CalcTable[i].parent, 0);
     }
     EXPECT_EQ(q.Recalc->ToOrder, 1);
     EXPECT_EQ(q.Recalc->circular, 0);
-    EXPECT_EQ(q.Recalc->CTblEntrys, 3);
+    EXPECT_EQ(q.Recalc->CTblEntrys, 4);
 }
 
 TEST_F(CalcTable, RemovedEntriesAreReusedFirst) {

@@ -1,0 +1,62 @@
+// Marking formulas for recalculation: a changed cell marks the formulas that
+// read it, and each marked formula marks the chain of dependents that pulled
+// it forward in the last ordering (its parent links).
+#include "CQuire.h"
+#include "calc_table_index.h"
+#include "readers.h"
+
+// The index of readers, built when first needed after a formula change; null
+// when it cannot be built.
+ReaderIndex *CQuire::readers() {
+    if (!calcIndex_->readers) calcIndex_->readers = buildReaderIndex(*this);
+    return calcIndex_->readers;
+}
+
+// Sets 0x01 on `from` and on every entry along its parent links. A walk that
+// meets an entry marked by an earlier walk with the same stamp stops there:
+// that walk has marked the rest of the chain already, as long as no mark was
+// cleared in between. Walks are bounded, so damaged parent links cannot
+// loop.
+void CQuire::markChain(short from, uint32_t stamp, bool stopAtStamp) {
+    CalcEntry *t = Recalc->CalcTable;
+    CalcEntryAux *aux = calcIndex_->aux;
+    const int limit = Recalc->CTblEntrys;
+    for (int steps = 0; from > 0 && from < limit && steps < limit; ++steps) {
+        if (stopAtStamp && aux[from].markStamp == stamp) return;
+        aux[from].markStamp = stamp;
+        t[from].flag |= CALC_DIRTY;
+        from = t[from].parent;
+    }
+}
+
+namespace {
+
+struct MarkReaders {
+    CQuire *engine;
+    CalcEntry *table;
+    uint32_t stamp;
+};
+
+}  // namespace
+
+void CQuire::markIfClear(short entry, void *user) {
+    auto *m = static_cast<MarkReaders *>(user);
+    if (!(m->table[entry].flag & CALC_DIRTY)) m->engine->markChain(entry, m->stamp, true);
+}
+
+void CQuire::ssCellToCalc(short col, short row) {
+    if (!Recalc) return;
+    calcIndex_->clean = false;
+    CalcEntry *t = Recalc->CalcTable;
+    const bool valid = sslib_col_row_ok(col, row);
+    ReaderIndex *index = valid ? readers() : nullptr;
+    if (index) {
+        MarkReaders m{this, t, ++calcIndex_->stamp};
+        forEachReader(index, col, row, markIfClear, &m);
+        return;
+    }
+    int steps = 0;
+    for (short e = t[0].next; e != 0 && steps < Recalc->CTblEntrys; e = t[e].next, ++steps)
+        if (!(t[e].flag & CALC_DIRTY) && ssIsCellRefered(t[e].col, t[e].row, col, row))
+            markChain(e, 0, false);
+}

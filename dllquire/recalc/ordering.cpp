@@ -1,0 +1,248 @@
+// Dependency ordering of the calc table: every formula entry is moved after
+// the entries of the cells it reads, and each moved entry remembers which
+// dependent pulled it forward (its parent). Circular references are noted in
+// `circular` and left in place.
+//
+// The list is ordered depth first: the entry being ordered pulls the entries
+// it reads in front of itself, and the walk goes on with the first entry it
+// pulled. Two questions decide each move: is the entry read on the parent
+// chain of the entry being ordered (a circle), and does it still lie after
+// that entry (so it must move)? Walking the chain and searching the list
+// answer them in time proportional to the list. Starting from a freshly
+// reset list, two facts answer them at once instead: the visited entries
+// after the entry being ordered are exactly its parent chain, kept here as a
+// stack with a mark per entry; and the unvisited entries before it are
+// exactly those moved in front of it in this step, which carry the step's
+// stamp. Any other starting state is ordered by the plain walk.
+#include "CQuire.h"
+#include "calc_table_index.h"
+#include "references.h"
+
+namespace {
+
+constexpr int kRowsPerBlock = 64;
+
+}  // namespace
+
+// ---- list edits ---------------------------------------------------------
+
+void CQuire::insertEntryAfter(short prev, short node) {
+    CalcEntry *t = Recalc->CalcTable;
+    t[node].next = t[prev].next;
+    t[prev].next = node;
+    CalcEntryAux *aux = calcIndex_->aux;
+    aux[node].inList = 1;
+    if (calcIndex_->predValid) {
+        aux[node].pred = prev;
+        if (t[node].next) aux[t[node].next].pred = node;
+    }
+}
+
+// Step d of ordering: an entry whose formula cannot be walked leaves the
+// list for the free list.
+void CQuire::dropUnwalkableEntry(short e) {
+    CalcEntry *t = Recalc->CalcTable;
+    t[e].flag = CALC_FREE;
+    unlinkEntry(e);
+    t[e].parent = 0;
+    t[e].next = Recalc->freeHead;
+    Recalc->freeHead = e;
+    forgetReaders();
+}
+
+// ---- the plain move ---------------------------------------------------------
+
+short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
+    calcIndex_->clean = false;
+    calcIndex_->parentsForward = false;
+    return moveNodePlain(node, current, prev);
+}
+
+short CQuire::moveNodePlain(short node, short current, short prev) {
+    CalcEntry *t = Recalc->CalcTable;
+    const int limit = Recalc->CTblEntrys;
+    int steps = 0;
+    for (short c = current; c != 0 && steps <= limit; c = t[c].parent, ++steps) {
+        if (c == node) {
+            if (Recalc->circular == 0) Recalc->circular = node;
+            return prev;
+        }
+        if (c < 0 || c >= limit) break;
+    }
+    short before = current;
+    steps = 0;
+    for (short i = t[current].next; i != node; before = i, i = t[i].next) {
+        if (i <= 0 || i >= limit || ++steps > limit) return prev;
+    }
+    t[before].next = t[node].next;
+    calcIndex_->predValid = false;
+    t[node].parent = current;
+    t[node].next = t[prev].next;
+    t[prev].next = node;
+    return node;
+}
+
+// ---- the constant-time move -------------------------------------------------
+
+short CQuire::moveNodeFast(short node, short current, short prev, OrderingPass &pass) {
+    if (!pass.reliable) return moveNodePlain(node, current, prev);
+    if (node <= 0 || node >= Recalc->CTblEntrys) return prev;
+    CalcEntry *t = Recalc->CalcTable;
+    CalcEntryAux &a = calcIndex_->aux[node];
+    if (a.onChain) {
+        if (Recalc->circular == 0) Recalc->circular = node;
+        return prev;
+    }
+    // Not after the current entry: already ordered, moved in front of it in
+    // this step, or not listed at all.
+    if (!a.inList || (t[node].flag & CALC_ORDERED) || a.moveStamp == pass.step) return prev;
+    unlinkEntry(node);
+    t[node].parent = current;
+    insertEntryAfter(prev, node);
+    a.moveStamp = pass.step;
+    return node;
+}
+
+// ---- the references of one entry ------------------------------------------------
+
+struct MoveContext {
+    CQuire *engine;
+    OrderingPass *pass;
+    short current;
+    short prev;
+    bool ranges;  // this walk handles ranges (else cell references)
+};
+
+namespace {
+
+bool isValidCell(int col, int row) { return col >= 0 && col <= 255 && row >= 0 && row <= 8191; }
+
+bool countReference(const Reference &, void *user) {
+    ++*static_cast<int *>(user);
+    return true;
+}
+
+}  // namespace
+
+short CQuire::moveReferenced(short node, short current, short prev, OrderingPass &pass) {
+    return pass.fast ? moveNodeFast(node, current, prev, pass)
+                     : moveNodePlain(node, current, prev);
+}
+
+// Moves the entries of the formula cells in a range, column by column. Only
+// regions of the store that hold cells are visited.
+short CQuire::moveRangeReaders(const Reference &r, short current, short prev,
+                               OrderingPass &pass) {
+    int c1 = r.col1 < 0 ? 0 : r.col1, c2 = r.col2 > 255 ? 255 : r.col2;
+    int r1 = r.row1 < 0 ? 0 : r.row1, r2 = r.row2 > 8191 ? 8191 : r.row2;
+    for (int c = c1; c <= c2; ++c) {
+        for (int blockStart = r1 - r1 % kRowsPerBlock; blockStart <= r2;
+             blockStart += kRowsPerBlock) {
+            if (!sheet->blocks[(c / 32) * 128 + blockStart / kRowsPerBlock]) continue;
+            int from = blockStart < r1 ? r1 : blockStart;
+            int to = blockStart + kRowsPerBlock - 1 > r2 ? r2 : blockStart + kRowsPerBlock - 1;
+            for (int row = from; row <= to; ++row) {
+                short node = ssGetRecalcIndex(short(c), short(row));
+                if (node) prev = moveReferenced(node, current, prev, pass);
+            }
+        }
+    }
+    return prev;
+}
+
+bool CQuire::moveVisitor(const Reference &ref, void *user) {
+    auto *m = static_cast<MoveContext *>(user);
+    if (ref.isRange != m->ranges) return true;
+    m->prev = m->engine->orderingMove(ref, m->current, m->prev, *m->pass);
+    return true;
+}
+
+short CQuire::orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass) {
+    if (ref.isRange) return moveRangeReaders(ref, current, prev, pass);
+    if (!isValidCell(ref.col1, ref.row1)) return prev;
+    short node = ssGetRecalcIndex(ref.col1, ref.row1);
+    return node ? moveReferenced(node, current, prev, pass) : prev;
+}
+
+// Steps d to g for the entry `cur`: returns false when the ordering pass
+// ends here (an entry without references whose cell holds no formula).
+bool CQuire::orderEntry(short cur, short &prev, OrderingPass &pass) {
+    CalcEntry &e = Recalc->CalcTable[cur];
+    const short col = e.col, row = e.row;
+    const char *code = ssGetCellFormulaBin(col, row);
+    int bad = -1, references = 0;
+    bool walkable = code && walkReferences(code, col, row, argCount, countReference,
+                                           &references, &bad);
+    if (!walkable) {
+        if (bad >= 0) ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", bad);
+        if (pass.fast) popChain(cur, pass);
+        dropUnwalkableEntry(cur);
+        references = 0;
+    }
+    if (references == 0) return ssGetRecalcIndex(col, row) != 0;
+    MoveContext m{this, &pass, cur, prev, false};
+    walkReferences(code, col, row, argCount, moveVisitor, &m, &bad);
+    m.ranges = true;
+    walkReferences(code, col, row, argCount, moveVisitor, &m, &bad);
+    prev = m.prev;
+    return true;
+}
+
+// ---- the chain stack --------------------------------------------------------
+
+void CQuire::pushChain(short e, OrderingPass &pass) {
+    CalcEntryAux *aux = calcIndex_->aux;
+    short top = pass.depth ? aux[pass.depth - 1].stackSlot : 0;
+    if (Recalc->CalcTable[e].parent != top) pass.reliable = false;
+    if (!pass.reliable) return;
+    aux[pass.depth++].stackSlot = e;
+    aux[e].onChain = 1;
+}
+
+void CQuire::popChain(short e, OrderingPass &pass) {
+    if (!pass.reliable) return;
+    CalcEntryAux *aux = calcIndex_->aux;
+    if (pass.depth == 0 || aux[pass.depth - 1].stackSlot != e) {
+        pass.reliable = false;
+        return;
+    }
+    --pass.depth;
+    aux[e].onChain = 0;
+}
+
+// ---- ordering -----------------------------------------------------------------
+
+void CQuire::ssOrderCalcTbl() {
+    if (!Recalc || !sheet) return;
+    CalcTableIndex *ix = calcIndex_;
+    OrderingPass pass;
+    pass.fast = ix->clean;  // every listed entry: flag 0x01 only, no parent
+    ix->clean = false;
+    if (pass.fast) {
+        listPredecessor(0);  // make the predecessors valid
+        for (short i = Recalc->CalcTable[0].next; i; i = Recalc->CalcTable[i].next)
+            ix->aux[i].onChain = 0;
+    }
+
+    CalcEntry *t = Recalc->CalcTable;
+    short prev = 0, cur = t[0].next;
+    while (cur != 0) {
+        short start = prev;
+        if (t[cur].flag & CALC_ORDERED) {
+            if (pass.fast) popChain(cur, pass);
+            prev = cur;
+            cur = t[cur].next;
+            continue;
+        }
+        t[cur].flag |= CALC_ORDERED;
+        if (pass.fast) {
+            pushChain(cur, pass);
+            pass.step = ++ix->stamp;
+        }
+        if (!orderEntry(cur, prev, pass)) break;
+        cur = t[start].next;
+        prev = start;
+    }
+    Recalc->ToOrder = 0;
+    ix->parentsForward = pass.fast && pass.reliable;
+}
