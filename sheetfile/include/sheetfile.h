@@ -71,46 +71,59 @@ SHEETFILE_API extern short Open_for_atat;
 /* Called after every recalculation: releases files read for linked cells. */
 SHEETFILE_API void cleanup_file_list(void);
 
-/* ---- formula language --------------------------------------------------- */
+/* ---- formula language ---------------------------------------------------
+ * The formula text of WK1 worksheets: operators from loosest to tightest
+ * #AND# #OR# & ; #NOT# ; = <> < > <= >= ; + - ; * / ; prefix - + ; ^ (binary
+ * levels associate to the left; a sign may follow ^, as in 2^-3); numbers;
+ * "strings"; references A1, $A$1; ranges A1..B2 or A1.B2; range names of the
+ * context; @NAME(a, b) calls with "," or ";" between arguments. Functions
+ * without arguments may leave out their parentheses (@PI); list functions
+ * such as @SUM always have them (@SUM() has none). Blanks between tokens are
+ * ignored. */
 
 /* Compiles formula text into WK1 bytecode (2-byte length, program, end
  * opcode) in `code`, relative references taken against (col, row). Returns 0
  * when compiled, non-zero when the text is not a formula or the code would
- * not fit `size` bytes. Not built yet: always 1. */
+ * not fit `size` bytes; nothing is ever written past `size`. Parentheses and
+ * calls nested deeper than 256 levels are refused. */
 SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *text, char *code,
                           short size);
 
 /* Writes the formula text of bytecode for the cell (col, row): at most
- * size - 1 characters, always terminated; empty for unreadable bytecode.
- * Returns 0, or non-zero when the bytecode could not be read.
- * Not built yet: always an empty text and 1. */
+ * size - 1 characters, always terminated (nothing at all when size <= 0).
+ * Reads no further than the length in the first two bytes. Returns 0, or
+ * non-zero with an empty text when the bytecode could not be read (an
+ * illegal opcode, an operand past the length, operands that do not reduce
+ * to one result at the end opcode). Compiling the text of compiled code
+ * gives that code again. */
 SHEETFILE_API short wksfr(int32_t context, short col, short row, const char *code, char *out,
                           short size);
 
 /* Named-range record of a context: the name, NUL-terminated, in the bytes
  * before offset 24, then first column, first row, last column, last row as
- * 16-bit values at offsets 24, 26, 28 and 30. */
+ * 16-bit little-endian values at offsets 24, 26, 28 and 30. */
 #define WKS_NAME_RECORD_SIZE 32
 #define WKS_NAME_COORDS_OFFSET 24
 #define WKS_NAME_MAX 15
 
-/* The named-range record of `name` in the context (any letter case), or
- * null. Not built yet: always null. */
+/* The named-range record of `name` in the context (any letter case, blanks
+ * around it ignored), or null. Each context has its own names. The record
+ * stays valid until its name is deleted or its context cleared; redefining
+ * the name rewrites it in place. */
 SHEETFILE_API const char *wkslr(int32_t context, const char *name);
 
 /* Defines or redefines a range name of a context. Returns 0, or non-zero for
- * an invalid name (empty, longer than WKS_NAME_MAX, not starting with a
- * letter, or reading as a cell address) or when memory ran out.
- * Not built yet: always 1. */
+ * an invalid name (empty, longer than WKS_NAME_MAX, not a letter followed by
+ * letters, digits or "_", or reading as a cell address such as "A1" or
+ * "IW1"), for a corner outside the sheet, or when memory ran out. */
 SHEETFILE_API int wkslr_define(int32_t context, const char *name, short col1, short row1,
                                short col2, short row2);
 
-/* Removes a range name; 0 when removed, non-zero when there was none.
- * Not built yet: always 1. */
+/* Removes a range name; 0 when removed, non-zero when there was none. */
 SHEETFILE_API int wkslr_delete(int32_t context, const char *name);
 
 /* Number of names of a context, and the record of the index-th (0-based, in
- * the order of definition), or null. Not built yet: 0 and null. */
+ * the order of definition), or null. */
 SHEETFILE_API int wkslr_count(int32_t context);
 SHEETFILE_API const char *wkslr_at(int32_t context, int index);
 
