@@ -26,6 +26,7 @@ static_assert(std::size(kHandlers) == wk1::kFunctionCount, "one handler per func
 
 short CQuire::ssFileEvalFunc(short, short, unsigned char *stack, short *top,
                              unsigned char opcode, short argc) {
+    // Below 0x1F as above 0x79: there is no handler to index.
     if (!wk1::isFunctionOpcode(opcode)) {
         ssEPrintf("not an implemented function");
         return TYPE_ERR;

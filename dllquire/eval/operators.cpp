@@ -202,6 +202,7 @@ short CQuire::ssFileArith(unsigned char *stack, short *top, unsigned char opcode
     unsigned char verdict = TYPE_NUMBER;
     if (a.kind == TYPE_NA || b.kind == TYPE_NA) verdict = TYPE_NA;
     if (a.kind == TYPE_ERR || b.kind == TYPE_ERR) verdict = TYPE_ERR;
+    // Only a number is a zero divisor: 1 / NA stays NA.
     if (opcode == OP_DIVIDE && b.kind == TYPE_NUMBER && b.value == 0.0) verdict = TYPE_ERR;
     if (a.kind == TYPE_UNUSABLE || b.kind == TYPE_UNUSABLE) return TYPE_UNUSABLE;
     *top = pos;
