@@ -85,7 +85,7 @@ SHEETFILE_API void cleanup_file_list(void);
  * opcode) in `code`, relative references taken against (col, row). Returns 0
  * when compiled, non-zero when the text is not a formula or the code would
  * not fit `size` bytes; nothing is ever written past `size`. Parentheses and
- * calls nested deeper than 256 levels are refused. */
+ * calls nested deeper than 100 levels are refused. */
 SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *text, char *code,
                           short size);
 
@@ -94,8 +94,8 @@ SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *tex
  * Reads no further than the length in the first two bytes. Returns 0, or
  * non-zero with an empty text when the bytecode could not be read (an
  * illegal opcode, an operand past the length, operands that do not reduce
- * to one result at the end opcode). Compiling the text of compiled code
- * gives that code again. */
+ * to one result at the end opcode); non-zero also for a null argument or a
+ * size <= 0. Compiling the text of compiled code gives that code again. */
 SHEETFILE_API short wksfr(int32_t context, short col, short row, const char *code, char *out,
                           short size);
 

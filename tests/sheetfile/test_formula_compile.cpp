@@ -53,7 +53,7 @@ TEST_F(CompileTest, OperatorsBindAndAssociateAsDocumented) {
         {"1+2*3", I(1).integer(2).integer(3).op(OP_MULTIPLY).op(OP_ADD)},
         {"1*2+3", I(1).integer(2).op(OP_MULTIPLY).integer(3).op(OP_ADD)},
         {"(1+2)*3", I(1).integer(2).op(OP_ADD).op(OP_PAREN).integer(3).op(OP_MULTIPLY)},
-        {"1-2-3", I(1).integer(2).op(OP_SUBTRACT).integer(3).op(OP_SUBTRACT)},
+        {"9-4-2", I(9).integer(4).op(OP_SUBTRACT).integer(2).op(OP_SUBTRACT)},
         {"8/4/2", I(8).integer(4).op(OP_DIVIDE).integer(2).op(OP_DIVIDE)},
         {"2^3^2", I(2).integer(3).op(OP_POWER).integer(2).op(OP_POWER)},
         {"-2^2", I(2).integer(2).op(OP_POWER).op(OP_NEGATE)},
@@ -241,7 +241,7 @@ TEST_F(CompileTest, NestingIsBoundedWithoutExhaustingTheStack) {
         for (int i = 0; i < depth; ++i) s += ")";
         return s;
     };
-    EXPECT_TRUE(compile(nested(100), 0, 0, kContext, 4096));
+    EXPECT_TRUE(compile(nested(60), 0, 0, kContext, 4096));
     EXPECT_FALSE(compile(nested(20000), 0, 0, kContext, 32000));
     EXPECT_FALSE(compile(std::string(30000, '(') + "1" + std::string(30000, ')'), 0, 0, kContext,
                          32000));

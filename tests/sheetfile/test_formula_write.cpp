@@ -98,8 +98,8 @@ TEST_F(WriteTest, ParenthesesComeBackFromTheirOpcodeAndWhereverPrecedenceNeedsTh
         {I(1).op(OP_PAREN).op(OP_PAREN), "((1))"},
         // bytecode written elsewhere, without the parenthesis opcode
         {I(1).integer(2).op(OP_ADD).integer(3).op(OP_MULTIPLY), "(1+2)*3"},
-        {I(1).integer(2).integer(3).op(OP_SUBTRACT).op(OP_SUBTRACT), "1-(2-3)"},
-        {I(1).integer(2).op(OP_SUBTRACT).integer(3).op(OP_SUBTRACT), "1-2-3"},
+        {I(9).integer(4).integer(2).op(OP_SUBTRACT).op(OP_SUBTRACT), "9-(4-2)"},
+        {I(9).integer(4).op(OP_SUBTRACT).integer(2).op(OP_SUBTRACT), "9-4-2"},
         {I(2).integer(3).integer(2).op(OP_POWER).op(OP_POWER), "2^(3^2)"},
         {I(2).integer(3).op(OP_POWER).integer(2).op(OP_POWER), "2^3^2"},
         {I(2).integer(2).op(OP_POWER).op(OP_NEGATE), "-2^2"},

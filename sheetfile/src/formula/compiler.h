@@ -7,10 +7,12 @@
 
 namespace sheetfile::formula {
 
-// Parentheses and function calls nested deeper than this are refused, which
-// bounds the compiler's use of the call stack; no hand-typed formula comes
-// near it.
-constexpr int kMaxNesting = 256;
+// Parentheses and function calls nested deeper than this are refused. Each
+// level descends through every operator level, about a kilobyte of call
+// stack in an optimised build, so the limit keeps the compiler well inside
+// the smallest thread stack a host may run it on; no hand-typed formula
+// comes near it.
+constexpr int kMaxNesting = 100;
 
 // Compiles `text` for the formula in (col, row) into `code` (length prefix,
 // program, end opcode), writing nothing past `size` bytes. True when the

@@ -42,6 +42,8 @@ Place placeKid(const ExprTree &tree, const ExprNode &parent, bool parentAfterPow
     return {k <= op->level, false};
 }
 
+// A list function keeps its parentheses even with no arguments (@SUM()),
+// because the compiler only lets fixed functions without arguments drop them.
 bool callHasParens(const wk1::FunctionInfo &f) { return f.argc != 0; }
 
 // The text before the first kid of a node.
