@@ -509,7 +509,7 @@ private:
     short compileAndEvaluate(short col, short row, char *text, size_t capacity,
                              unsigned char *code, ResultType *result);
     bool putResultChecked(short col, short row, ResultType *result, const char *code);
-    void storeEvaluation(short col, short row, const ResultType &result);
+    void storeEvaluation(MemCell *cell, short col, short row, const ResultType &result);
     bool evalFormulaValue(const char *text, double *value);  // false: no number
     void resetCache();                    // empties the one-cell cache
 
@@ -529,6 +529,10 @@ private:
     short orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass);
     static bool moveVisitor(const Reference &ref, void *user);
     bool orderEntry(short cur, short &prev, OrderingPass &pass);
+    bool orderPlannedEntry(short cur, short &prev, OrderingPass &pass);
+    void moveAllReferenced(const char *code, short cur, short &prev, OrderingPass &pass,
+                           bool cells);
+    void dropEntryDuringOrdering(short cur, int badOpcode, OrderingPass &pass);
     void pushChain(short e, OrderingPass &pass);
     void popChain(short e, OrderingPass &pass);
     ReaderIndex *readers();

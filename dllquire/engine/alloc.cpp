@@ -69,6 +69,11 @@ struct ScratchPool {
     }
 };
 
+// Initial-exec keeps each access a plain offset from the thread pointer
+// instead of a call per access; the pool is a few hundred bytes.
+#if defined(__GNUC__) && !defined(_WIN32)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local ScratchPool tPool;
 
 }  // namespace

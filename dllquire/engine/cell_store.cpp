@@ -6,6 +6,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_lookup.h"
 #include "formula_table.h"
 #include "recalc/calc_table_index.h"
 
@@ -182,18 +183,15 @@ row_cell *CQuire::sslib_get_row_ptr(spreadsheet *s, short col, short row) {
 }
 
 MemCell *CQuire::sslib_get_cell_ptr(spreadsheet *s, short col, short row) {
-    row_cell *r = sslib_get_row_ptr(s, col, row);
-    return r ? r->cells[col % kRowCells] : nullptr;
+    return storedCell(s, col, row);
 }
 
-MemCell *CQuire::sslib_get_cell_addr(short col, short row) {
-    return sslib_get_cell_ptr(sheet, col, row);
-}
+MemCell *CQuire::sslib_get_cell_addr(short col, short row) { return storedCell(sheet, col, row); }
 
 MemCell *CQuire::ssGetCellAddr(short col, short row) {
-    if (!sslib_col_row_ok(col, row)) return nullptr;
+    if (!validAddress(col, row)) return nullptr;
     if (cacheSheet == sheet && cacheCol == col && cacheRow == row) return cacheCell;
-    MemCell *cell = sslib_get_cell_addr(col, row);
+    MemCell *cell = storedCell(sheet, col, row);
     if (!cell) return nullptr;
     cacheSheet = sheet;
     cacheCell = cell;

@@ -220,8 +220,12 @@ bool CQuire::putResultChecked(short col, short row, ResultType *result, const ch
 
 // ---- evaluation of a stored formula ----------------------------------------------
 
+// The cell is looked up once: evaluation reads cells but never creates or
+// deletes one, so it is still there to take the result.
 short CQuire::ssEvalCellValue(short col, short row) {
-    const char *code = ssGetCellFormulaBin(col, row);
+    MemCell *cell = ssGetCellAddr(col, row);
+    if (!cell || cell->formIndex < 0 || cell->formIndex >= formTabSize) return 0;
+    const char *code = formTab[cell->formIndex].code;
     if (!code) return 0;
     char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
     if (!resultText) {
@@ -231,26 +235,25 @@ short CQuire::ssEvalCellValue(short col, short row) {
     resultText[0] = '\0';
     ResultType result{TYPE_NUMBER, 0.0, resultText};
     short rc = ssEvalForm(col, row, code, &result);
-    if (rc == 0) storeEvaluation(col, row, result);
+    if (rc == 0) storeEvaluation(cell, col, row, result);
     quirePoolGive(resultText, kResultTextSize);
     return rc;
 }
 
-// The new result replaces the previous one; the formula stays.
-void CQuire::storeEvaluation(short col, short row, const ResultType &result) {
-    MemCell *cell = ssGetCellAddr(col, row);
-    if (!cell) return;
+// The new result replaces the previous one; the formula stays. A number is
+// stored as ssPutValue would store it, a text as ssPutLabel does.
+void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultType &result) {
     if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
     cell->value = 0.0;
     cell->Flag &= ~(CELL_TEXT | CELL_NUMBER | CELL_ERROR_MASK);
     cell->Flag |= CELL_UPDATED;
-    if (result.type == TYPE_TEXT)
+    if (result.type == TYPE_TEXT) {
         ssPutLabel(col, row, result.text);
-    else
-        ssPutValue(col, row, result.value);
-    if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) {
-        if ((cell = ssGetCellAddr(col, row))) cell->Flag |= result.type;
+        return;
     }
+    cell->value = result.value;
+    cell->Flag |= CELL_NUMBER;
+    if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) cell->Flag |= result.type;
 }
 
 // ---- formulas as text ------------------------------------------------------------

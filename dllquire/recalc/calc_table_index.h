@@ -12,6 +12,7 @@
 constexpr int kCalcTableLimit = 32767;
 
 struct ReaderIndex;
+struct OrderingPlan;
 
 // Per entry, beside CalcTable[i].
 struct CalcEntryAux {
@@ -40,6 +41,7 @@ struct OrderingPass {
     bool reliable = true;  // the chain stack matches the parent links
     int depth = 0;         // entries on the chain stack
     uint32_t step = 0;     // stamp of the entry being ordered
+    OrderingPlan *plan = nullptr;  // references resolved up front, when built
 };
 
 void calcIndexFree(CalcTableIndex *index);

@@ -16,6 +16,8 @@
 // stamp. Any other starting state is ordered by the plain walk.
 #include "CQuire.h"
 #include "calc_table_index.h"
+#include "engine/cell_lookup.h"
+#include "ordering_plan.h"
 #include "references.h"
 
 namespace {
@@ -115,10 +117,17 @@ struct MoveContext {
 
 namespace {
 
-bool isValidCell(int col, int row) { return col >= 0 && col <= 255 && row >= 0 && row <= 8191; }
+// Most formulas have a few references: they are collected in one walk.
+struct CollectedReferences {
+    static constexpr int kCapacity = 32;
+    Reference refs[kCapacity];
+    int count = 0;  // all references met, also those past the capacity
+};
 
-bool countReference(const Reference &, void *user) {
-    ++*static_cast<int *>(user);
+bool collectReference(const Reference &ref, void *user) {
+    auto *c = static_cast<CollectedReferences *>(user);
+    if (c->count < CollectedReferences::kCapacity) c->refs[c->count] = ref;
+    ++c->count;
     return true;
 }
 
@@ -142,7 +151,7 @@ short CQuire::moveRangeReaders(const Reference &r, short current, short prev,
             int from = blockStart < r1 ? r1 : blockStart;
             int to = blockStart + kRowsPerBlock - 1 > r2 ? r2 : blockStart + kRowsPerBlock - 1;
             for (int row = from; row <= to; ++row) {
-                short node = ssGetRecalcIndex(short(c), short(row));
+                short node = storedRecalcIndex(sheet, c, row);
                 if (node) prev = moveReferenced(node, current, prev, pass);
             }
         }
@@ -159,32 +168,74 @@ bool CQuire::moveVisitor(const Reference &ref, void *user) {
 
 short CQuire::orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass) {
     if (ref.isRange) return moveRangeReaders(ref, current, prev, pass);
-    if (!isValidCell(ref.col1, ref.row1)) return prev;
-    short node = ssGetRecalcIndex(ref.col1, ref.row1);
+    short node = storedRecalcIndex(sheet, ref.col1, ref.row1);
     return node ? moveReferenced(node, current, prev, pass) : prev;
 }
 
 // Steps d to g for the entry `cur`: returns false when the ordering pass
 // ends here (an entry without references whose cell holds no formula).
 bool CQuire::orderEntry(short cur, short &prev, OrderingPass &pass) {
+    if (pass.plan) return orderPlannedEntry(cur, prev, pass);
     CalcEntry &e = Recalc->CalcTable[cur];
     const short col = e.col, row = e.row;
-    const char *code = ssGetCellFormulaBin(col, row);
-    int bad = -1, references = 0;
-    bool walkable = code && walkReferences(code, col, row, argCount, countReference,
-                                           &references, &bad);
+    const char *code = storedFormula(sheet, formTab, formTabSize, col, row);
+    int bad = -1;
+    CollectedReferences found;
+    bool walkable = code && walkReferences(code, col, row, argCount, collectReference, &found, &bad);
     if (!walkable) {
-        if (bad >= 0) ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", bad);
-        if (pass.fast) popChain(cur, pass);
-        dropUnwalkableEntry(cur);
-        references = 0;
+        dropEntryDuringOrdering(cur, bad, pass);
+        found.count = 0;
     }
-    if (references == 0) return ssGetRecalcIndex(col, row) != 0;
+    if (found.count == 0) return ssGetRecalcIndex(col, row) != 0;
+    if (found.count <= CollectedReferences::kCapacity) {
+        // Cell references first, then ranges, each in bytecode order.
+        for (int i = 0; i < found.count; ++i)
+            if (!found.refs[i].isRange) prev = orderingMove(found.refs[i], cur, prev, pass);
+        for (int i = 0; i < found.count; ++i)
+            if (found.refs[i].isRange) prev = orderingMove(found.refs[i], cur, prev, pass);
+        return true;
+    }
+    moveAllReferenced(code, cur, prev, pass, true);
+    return true;
+}
+
+// Moves the entries a formula reads: its cell references first, then its
+// ranges, each in bytecode order.
+void CQuire::moveAllReferenced(const char *code, short cur, short &prev, OrderingPass &pass,
+                               bool cells) {
+    const CalcEntry &e = Recalc->CalcTable[cur];
+    int bad;
     MoveContext m{this, &pass, cur, prev, false};
-    walkReferences(code, col, row, argCount, moveVisitor, &m, &bad);
+    if (cells) walkReferences(code, e.col, e.row, argCount, moveVisitor, &m, &bad);
     m.ranges = true;
-    walkReferences(code, col, row, argCount, moveVisitor, &m, &bad);
+    walkReferences(code, e.col, e.row, argCount, moveVisitor, &m, &bad);
     prev = m.prev;
+}
+
+void CQuire::dropEntryDuringOrdering(short cur, int badOpcode, OrderingPass &pass) {
+    if (badOpcode >= 0) ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", badOpcode);
+    if (pass.fast) popChain(cur, pass);
+    dropUnwalkableEntry(cur);
+}
+
+// The same steps with the references resolved up front.
+bool CQuire::orderPlannedEntry(short cur, short &prev, OrderingPass &pass) {
+    const OrderingPlan &plan = *pass.plan;
+    const uint8_t kind = plan.kind[cur];
+    if (!(kind & OrderingPlan::kWalkable)) {
+        int bad = -1;
+        const CalcEntry &e = Recalc->CalcTable[cur];
+        if (plan.code[cur])  // walked again only to name the opcode it stopped at
+            walkReferences(plan.code[cur], e.col, e.row, argCount, [](const Reference &, void *) { return true; },
+                           nullptr, &bad);
+        dropEntryDuringOrdering(cur, bad, pass);
+        return (kind & OrderingPlan::kOwnFormula) != 0;
+    }
+    if (!(kind & OrderingPlan::kHasReferences)) return (kind & OrderingPlan::kOwnFormula) != 0;
+    const int16_t *node = plan.nodes + plan.first[cur];
+    for (int32_t i = 0; i < plan.count[cur]; ++i)
+        if (node[i]) prev = moveReferenced(node[i], cur, prev, pass);
+    if (kind & OrderingPlan::kHasRanges) moveAllReferenced(plan.code[cur], cur, prev, pass, false);
     return true;
 }
 
@@ -222,6 +273,7 @@ void CQuire::ssOrderCalcTbl() {
         listPredecessor(0);  // make the predecessors valid
         for (short i = Recalc->CalcTable[0].next; i; i = Recalc->CalcTable[i].next)
             ix->aux[i].onChain = 0;
+        pass.plan = buildOrderingPlan(*this);
     }
 
     CalcEntry *t = Recalc->CalcTable;
@@ -243,6 +295,7 @@ void CQuire::ssOrderCalcTbl() {
         cur = t[start].next;
         prev = start;
     }
+    freeOrderingPlan(pass.plan);
     Recalc->ToOrder = 0;
     ix->parentsForward = pass.fast && pass.reliable;
 }

@@ -1,0 +1,154 @@
+// Ordering and recalculation of large sheets: a chain of 32,766 formulas,
+// each reading the one before, and random dependency graphs of that size.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CQuire.h"
+#include "recalc/recalc_reference.h"
+
+namespace {
+
+constexpr int kFormulas = 32766;
+constexpr short kStartCol = 200;  // the value cell the chain starts from
+
+// Formula k sits in column k / 8192, row k % 8192.
+short colOf(int k) { return short(k / 8192); }
+short rowOf(int k) { return short(k % 8192); }
+
+void put16(std::string &s, int v) {
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+
+// Bytecode of a formula that adds its references and 1.
+std::string sumOf(const std::vector<std::pair<short, short>> &cells) {
+    std::string body;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        body += char(0x01);
+        put16(body, cells[i].first);
+        put16(body, cells[i].second);
+        if (i > 0) body += char(0x09);
+    }
+    body += char(0x05);
+    put16(body, 1);
+    body += char(0x09);
+    body += char(0x03);
+    std::string code;
+    put16(code, int(body.size()));
+    return code + body;
+}
+
+std::pair<short, short> chainSource(int k) {
+    return k == 0 ? std::pair<short, short>{kStartCol, 0} : std::pair<short, short>{colOf(k - 1), rowOf(k - 1)};
+}
+
+void buildChain(CQuire &q, bool lastToFirst) {
+    q.sslib_new();
+    q.ssPutValue(kStartCol, 0, 1.0);
+    for (int i = 0; i < kFormulas; ++i) {
+        int k = lastToFirst ? kFormulas - 1 - i : i;
+        std::string code = sumOf({chainSource(k)});
+        q.ssPutCellFormulaBin(colOf(k), rowOf(k), code.data());
+    }
+}
+
+void buildRandomGraph(CQuire &q, unsigned seed) {
+    q.sslib_new();
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kFormulas; ++k) {
+        std::vector<std::pair<short, short>> refs;
+        int n = 1 + int(rng() % 5);
+        for (int i = 0; i < n; ++i) {
+            int target = int(rng() % kFormulas);
+            refs.push_back({colOf(target), rowOf(target)});
+        }
+        std::string code = sumOf(refs);
+        q.ssPutCellFormulaBin(colOf(k), rowOf(k), code.data());
+    }
+}
+
+template <typename Build, typename Order>
+void timeOrdering(benchmark::State &state, Build build, Order order) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CQuire q;
+        build(q);
+        state.ResumeTiming();
+        order(q);
+        state.PauseTiming();
+        q.sslib_close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OrderChainFirstToLast(benchmark::State &state) {
+    timeOrdering(state, [](CQuire &q) { buildChain(q, false); }, [](CQuire &q) { q.ssOrderCalcTbl(); });
+}
+
+void BM_OrderChainLastToFirst(benchmark::State &state) {
+    timeOrdering(state, [](CQuire &q) { buildChain(q, true); }, [](CQuire &q) { q.ssOrderCalcTbl(); });
+}
+
+void BM_OrderRandomGraph(benchmark::State &state) {
+    timeOrdering(state, [](CQuire &q) { buildRandomGraph(q, 42); }, [](CQuire &q) { q.ssOrderCalcTbl(); });
+}
+
+// The plain walk of the parent chain and the list, for comparison.
+void BM_OrderChainFirstToLastPlainWalk(benchmark::State &state) {
+    timeOrdering(state, [](CQuire &q) { buildChain(q, false); }, [](CQuire &q) { reference::order(q); });
+}
+
+void BM_FullRecalcOrderedChain(benchmark::State &state) {
+    CQuire q;
+    buildChain(q, false);
+    q.sslib_recalc(1);
+    for (auto _ : state) q.sslib_recalc(1);
+    state.counters["ns_per_formula"] = benchmark::Counter(
+        kFormulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    q.sslib_close();
+}
+
+void BM_UpdateRecalcChainFromItsStart(benchmark::State &state) {
+    CQuire q;
+    buildChain(q, false);
+    q.sslib_recalc(1);
+    double v = 1;
+    for (auto _ : state) {
+        q.ssPutValue(kStartCol, 0, ++v);
+        q.ssCellToCalc(kStartCol, 0);
+        q.sslib_recalc(0);
+    }
+    q.sslib_close();
+}
+
+// 32,766 formulas, each reading its own value cell: a change reaches one.
+void BM_UpdateRecalcOneOfManyIndependent(benchmark::State &state) {
+    CQuire q;
+    q.sslib_new();
+    for (int k = 0; k < kFormulas; ++k) {
+        q.ssPutValue(short(100 + colOf(k)), rowOf(k), 1.0);
+        std::string code = sumOf({{short(100 + colOf(k)), rowOf(k)}});
+        q.ssPutCellFormulaBin(colOf(k), rowOf(k), code.data());
+    }
+    q.sslib_recalc(1);
+    double v = 1;
+    for (auto _ : state) {
+        q.ssPutValue(100, 4000, ++v);
+        q.ssCellToCalc(100, 4000);
+        q.sslib_recalc(0);
+    }
+    q.sslib_close();
+}
+
+}  // namespace
+
+BENCHMARK(BM_OrderChainFirstToLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderChainLastToFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderRandomGraph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderChainFirstToLastPlainWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FullRecalcOrderedChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRecalcChainFromItsStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRecalcOneOfManyIndependent)->Unit(benchmark::kMicrosecond);
