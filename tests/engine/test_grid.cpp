@@ -324,6 +324,61 @@ TEST_F(Grid, DecimalsOverARange) {
     EXPECT_EQ(q.ssGetCellAddr(2, 2), nullptr);
 }
 
+// ---- formulas ------------------------------------------------------------------
+
+TEST_F(Grid, FormulasShowTheirValueAndTheirText) {
+    put(1, 1, "21");
+    EXPECT_EQ(put(2, 1, "+A1*2"), 1);
+    EXPECT_EQ(shown(2, 1), "42.00");
+    char disp[1024];
+    q.sslib_get_data_from_SS_for_disp(2, 1, disp);
+    EXPECT_STREQ(disp, "+A1*2");
+    EXPECT_EQ(q.sslib_is_formula(2, 1), 1);
+    EXPECT_EQ(q.sslib_is_formula(1, 1), 0);
+    EXPECT_EQ(q.ssGetCellAddr(1, 0)->format, 127);  // unprotected default
+
+    char out[8];
+    EXPECT_EQ(q.sslib_get_formula_from_SS(2, 1, out, 4), 1);
+    EXPECT_STREQ(out, "+A1");  // cut at the size given
+    EXPECT_EQ(q.sslib_get_formula_from_SS(1, 1, out, 8), 0);
+
+    // A formula with a text result is a label to the label reader, unless
+    // formulas are excluded.
+    EXPECT_EQ(put(3, 1, "+\"ab\"&\"c\""), 1);
+    EXPECT_EQ(shown(3, 1), "abc");
+    EXPECT_EQ(q.sslib_get_label_from_SS(3, 1, out, 8, 0), 1);
+    EXPECT_STREQ(out, "'abc");
+    EXPECT_EQ(q.sslib_get_label_from_SS(3, 1, out, 8, 1), 0);
+}
+
+TEST_F(Grid, FormulaModes) {
+    EXPECT_EQ(put(1, 1, "$A$2", -1), 0);  // automatic mode: a label
+    EXPECT_EQ(stored(0, 0), "'$A$2");
+    EXPECT_EQ(q.sslib_is_formulastr("$A$2"), 1);
+    put(1, 2, "5");
+    EXPECT_EQ(put(1, 1, "$A$2", 1), 1);  // the host asked for a formula
+    EXPECT_EQ(q.ssGetValue(0, 0), 5);
+    EXPECT_EQ(put(1, 3, "2*3", 1), 1);
+    EXPECT_EQ(q.ssGetValue(0, 2), 6);
+    EXPECT_EQ(put(1, 4, "(1+2)", -1), 1);
+    EXPECT_EQ(q.ssGetValue(0, 3), 3);
+}
+
+TEST_F(Grid, RefusedFormulaLeavesAnEmptyCellWithItsAttributes) {
+    put(2, 2, "7");
+    CELL_ATTR attr{};
+    attr.hostWordB = 9;
+    attr.decimals = 1;
+    q.sslib_put_cell_attr(2, 2, &attr, CELL_READONLY);
+    EXPECT_EQ(put(2, 2, "+(", -1), -1);
+    MemCell *cell = q.ssGetCellAddr(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Flag, CELL_READONLY);
+    EXPECT_EQ(cell->attr.hostWordB, 9);
+    EXPECT_EQ(cell->formIndex, -1);
+    EXPECT_EQ(shown(2, 2), "");
+}
+
 // ---- copying ---------------------------------------------------------------------
 
 class GridCopy : public Grid {
