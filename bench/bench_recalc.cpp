@@ -143,8 +143,36 @@ void BM_UpdateRecalcOneOfManyIndependent(benchmark::State &state) {
     q.sslib_close();
 }
 
+// Formula texts of the chain, as a user types them: "+A1+1" and so on.
+std::vector<std::string> chainTexts() {
+    std::vector<std::string> texts;
+    CQuire q;
+    char addr[16];
+    for (int k = 0; k < kFormulas; ++k) {
+        auto source = chainSource(k);
+        q.ssAbsCellToStr(addr, source.first, source.second);
+        texts.push_back(std::string("+") + addr + "+1");
+    }
+    return texts;
+}
+
+void BM_EnterChainAsText(benchmark::State &state) {
+    std::vector<std::string> texts = chainTexts();
+    for (auto _ : state) {
+        CQuire q;
+        q.sslib_new();
+        q.ssPutValue(kStartCol, 0, 1.0);
+        for (int k = 0; k < kFormulas; ++k)
+            q.ssPutCellFormulaStr(colOf(k), rowOf(k), 127, texts[k].c_str());
+        state.PauseTiming();
+        q.sslib_close();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_EnterChainAsText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderChainFirstToLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderChainLastToFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRandomGraph)->Unit(benchmark::kMillisecond);

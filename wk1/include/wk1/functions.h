@@ -123,9 +123,10 @@ struct FunctionInfo {
     unsigned char opcode;
     const char *name;  // without the leading "@"
     int argc;          // WK1_VARARGS: a count byte follows the opcode
+    size_t nameLength;
 };
 
-#define WK1_FUNCTION_ROW(op, id, name, count) {op, name, count},
+#define WK1_FUNCTION_ROW(op, id, name, count) {op, name, count, sizeof(name) - 1},
 inline constexpr FunctionInfo kFunctions[] = {WK1_FUNCTIONS(WK1_FUNCTION_ROW)};
 #undef WK1_FUNCTION_ROW
 
@@ -153,7 +154,7 @@ inline const FunctionInfo *functionByOpcode(unsigned op) {
 inline const FunctionInfo *functionByName(const char *name, size_t len) {
     auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
     for (const FunctionInfo &f : kFunctions) {
-        if (std::strlen(f.name) != len) continue;
+        if (f.nameLength != len) continue;
         size_t i = 0;
         while (i < len && upper(name[i]) == f.name[i]) ++i;
         if (i == len) return &f;
