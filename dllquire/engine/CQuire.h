@@ -512,6 +512,7 @@ private:
     void storeEvaluation(MemCell *cell, short col, short row, const ResultType &result);
     bool evalFormulaValue(const char *text, double *value);  // false: no number
     void resetCache();                    // empties the one-cell cache
+    void rememberCell(MemCell *cell, short col, short row);  // fills it
 
     // -- evaluation internals --
 

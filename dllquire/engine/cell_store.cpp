@@ -192,12 +192,15 @@ MemCell *CQuire::ssGetCellAddr(short col, short row) {
     if (!validAddress(col, row)) return nullptr;
     if (cacheSheet == sheet && cacheCol == col && cacheRow == row) return cacheCell;
     MemCell *cell = storedCell(sheet, col, row);
-    if (!cell) return nullptr;
+    if (cell) rememberCell(cell, col, row);
+    return cell;
+}
+
+void CQuire::rememberCell(MemCell *cell, short col, short row) {
     cacheSheet = sheet;
     cacheCell = cell;
     cacheCol = col;
     cacheRow = row;
-    return cell;
 }
 
 // ---- creating and deleting cells -----------------------------------------
@@ -236,11 +239,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
 MemCell *CQuire::ssCreateCell(short col, short row) {
     if (!sslib_col_row_ok(col, row)) return nullptr;
     MemCell *cell = sslib_create_cell(col, row);
-    if (!cell) return nullptr;
-    cacheSheet = sheet;
-    cacheCell = cell;
-    cacheCol = col;
-    cacheRow = row;
+    if (cell) rememberCell(cell, col, row);
     return cell;
 }
 
