@@ -6,16 +6,24 @@
 
 namespace {
 
-// Counters are atomic so that engines used on different threads keep them
-// exact; the failure hook itself is for single-threaded tests.
+// The counters serve the tests' failure hook and leak checks. They are
+// atomic so that engines on several threads never tear them, but updated
+// with a plain load and store rather than a locked add: the hot paths take
+// and give scratch blocks for every evaluation, and the counts need only be
+// exact while one thread allocates.
 std::atomic<long> gRequested{0};  // allocations asked for since the hook was set
 long gFailAt = 0;                 // 0 = never fail
 bool gPersistent = false;
 std::atomic<long> gLive{0};
 
+void bump(std::atomic<long> &counter, long by) {
+    counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+}
+
 bool shouldFail() {
-    long n = ++gRequested;
+    bump(gRequested, 1);
     if (gFailAt <= 0) return false;
+    long n = gRequested.load(std::memory_order_relaxed);
     return gPersistent ? n >= gFailAt : n == gFailAt;
 }
 
@@ -24,20 +32,20 @@ bool shouldFail() {
 void *quireAlloc(size_t bytes) {
     if (shouldFail()) return nullptr;
     void *block = std::malloc(bytes ? bytes : 1);
-    if (block) ++gLive;
+    if (block) bump(gLive, 1);
     return block;
 }
 
 void *quireAllocZeroed(size_t bytes) {
     if (shouldFail()) return nullptr;
     void *block = std::calloc(1, bytes ? bytes : 1);
-    if (block) ++gLive;
+    if (block) bump(gLive, 1);
     return block;
 }
 
 void quireFree(void *block) {
     if (!block) return;
-    --gLive;
+    bump(gLive, -1);
     std::free(block);
 }
 
@@ -51,49 +59,64 @@ char *quireStrdup(const char *text) {
 namespace {
 
 // A few parked blocks per size class; sizes are the engine's fixed buffers.
-struct ScratchPool {
-    static constexpr int kClasses = 3;
-    static constexpr size_t kSizes[kClasses] = {256, 1024, 2048};
-    static constexpr int kDepth = 8;
-    void *parked[kClasses][kDepth] = {};
-    int count[kClasses] = {};
+// The pool itself is plain data, so that a thread reaches it without an
+// initialisation check; a second object, made once per thread when the
+// pool first parks a block, frees the parked blocks when the thread ends.
+constexpr int kClasses = 3;
+constexpr size_t kClassSizes[kClasses] = {256, 1024, 2048};
+constexpr int kDepth = 8;
 
-    static int classOf(size_t bytes) {
-        for (int c = 0; c < kClasses; ++c)
-            if (kSizes[c] == bytes) return c;
-        return -1;
-    }
-    ~ScratchPool() {
-        for (int c = 0; c < kClasses; ++c)
-            for (int i = 0; i < count[c]; ++i) std::free(parked[c][i]);
-    }
+struct ScratchPool {
+    void *parked[kClasses][kDepth];
+    int count[kClasses];
+    bool cleanupRegistered;
 };
 
-// Initial-exec keeps each access a plain offset from the thread pointer
-// instead of a call per access; the pool is a few hundred bytes.
 #if defined(__GNUC__) && !defined(_WIN32)
 __attribute__((tls_model("initial-exec")))
 #endif
 thread_local ScratchPool tPool;
 
+struct ScratchPoolCleanup {
+    ~ScratchPoolCleanup() {
+        for (int c = 0; c < kClasses; ++c) {
+            for (int i = 0; i < tPool.count[c]; ++i) std::free(tPool.parked[c][i]);
+            tPool.count[c] = 0;
+        }
+    }
+};
+
+void registerPoolCleanup() {
+    thread_local ScratchPoolCleanup cleanup;
+    (void)cleanup;
+    tPool.cleanupRegistered = true;
+}
+
+int classOf(size_t bytes) {
+    for (int c = 0; c < kClasses; ++c)
+        if (kClassSizes[c] == bytes) return c;
+    return -1;
+}
+
 }  // namespace
 
 void *quirePoolTake(size_t bytes) {
-    int c = ScratchPool::classOf(bytes);
+    int c = classOf(bytes);
     if (c < 0 || tPool.count[c] == 0) return quireAlloc(bytes);
     if (shouldFail()) return nullptr;
-    ++gLive;
+    bump(gLive, 1);
     return tPool.parked[c][--tPool.count[c]];
 }
 
 void quirePoolGive(void *block, size_t bytes) {
     if (!block) return;
-    int c = ScratchPool::classOf(bytes);
-    if (c < 0 || tPool.count[c] == ScratchPool::kDepth) {
+    int c = classOf(bytes);
+    if (c < 0 || tPool.count[c] == kDepth) {
         quireFree(block);
         return;
     }
-    --gLive;
+    if (!tPool.cleanupRegistered) registerPoolCleanup();
+    bump(gLive, -1);
     tPool.parked[c][tPool.count[c]++] = block;
 }
 
