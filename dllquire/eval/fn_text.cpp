@@ -1,23 +1,365 @@
 // String @functions.
-#include "unbuilt.h"
+//
+// A text argument may carry a label's alignment character ('  "  ^) in
+// front; most members drop it, a few count it. Every result text is built
+// in the dispatcher's 256-byte buffer and holds at most 255 characters.
+// An unusable argument (7: a range of several cells where one value is
+// wanted) is passed on by every member and fails the formula.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
 
-// This family is not built yet.
-QUIRE_HANDLER_NOT_BUILT(LENGTH)
-QUIRE_HANDLER_NOT_BUILT(VALUE)
-QUIRE_HANDLER_NOT_BUILT(STRING)
-QUIRE_HANDLER_NOT_BUILT(MID)
-QUIRE_HANDLER_NOT_BUILT(CHAR)
-QUIRE_HANDLER_NOT_BUILT(CODE)
-QUIRE_HANDLER_NOT_BUILT(FIND)
-QUIRE_HANDLER_NOT_BUILT(REPEAT)
-QUIRE_HANDLER_NOT_BUILT(UPPER)
-QUIRE_HANDLER_NOT_BUILT(LOWER)
-QUIRE_HANDLER_NOT_BUILT(LEFT)
-QUIRE_HANDLER_NOT_BUILT(RIGHT)
-QUIRE_HANDLER_NOT_BUILT(REPLACE)
-QUIRE_HANDLER_NOT_BUILT(PROPER)
-QUIRE_HANDLER_NOT_BUILT(TRIM)
-QUIRE_HANDLER_NOT_BUILT(CLEAN)
-QUIRE_HANDLER_NOT_BUILT(S)
-QUIRE_HANDLER_NOT_BUILT(N)
-QUIRE_HANDLER_NOT_BUILT(EXACT)
+#include "CQuire.h"
+#include "engine/labels.h"
+#include "stack.h"
+
+using namespace evalstack;
+
+namespace {
+
+short finish(ResultType *result, unsigned char type, double value = 0.0) {
+    result->type = type;
+    result->value = value;
+    return type;
+}
+
+short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
+
+short text(ResultType *result, const char *t, size_t length) {
+    if (length > size_t(kMaxText)) length = kMaxText;
+    std::memmove(result->text, t, length);
+    result->text[length] = '\0';
+    return finish(result, TYPE_STRING);
+}
+
+short text(ResultType *result, const char *t) { return text(result, t, std::strlen(t)); }
+
+// The result already written into the buffer.
+short builtText(ResultType *result) { return finish(result, TYPE_STRING); }
+
+bool special(unsigned char type) {
+    return type == TYPE_ERR || type == TYPE_NA || type == TYPE_UNUSABLE;
+}
+
+// Truncated toward zero. Numbers beyond an int give its nearest end, and a
+// NaN the most negative one, so that it fails every check for a count or a
+// position that must not be negative.
+int whole(double x) {
+    if (std::isnan(x)) return INT_MIN;
+    if (x >= 2147483647.0) return INT_MAX;
+    if (x <= -2147483648.0) return INT_MIN;
+    return int(x);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The one argument, a one-cell range read as its cell.
+OperandType single(CQuire &q, unsigned char *stack, short *top) {
+    OperandType x;
+    q.ssGetArgValue(&x, stack, top, 1);
+    return x;
+}
+
+// All arguments of a call, in formula order.
+struct Args {
+    short type[4];
+    double value[4];  // 0 for anything but a number
+    char text[4][kTextBuffer];
+    unsigned char verdict;  // ERR, NA or 7 of the earliest argument having one; else 0
+    bool unusable(int count) const {
+        for (int i = 0; i < count; ++i)
+            if (type[i] == TYPE_UNUSABLE) return true;
+        return false;
+    }
+};
+
+void takeAll(CQuire &q, unsigned char *stack, short *top, short count, Args *a) {
+    short types[4];
+    double values[4];
+    char *texts[4];
+    for (int i = 0; i < count; ++i) texts[i] = a->text[count - 1 - i];
+    a->verdict = q.ssGetAllArgs(stack, top, types, values, texts, count);
+    for (int i = 0; i < count; ++i) {
+        a->type[count - 1 - i] = types[i];
+        a->value[count - 1 - i] = values[i];
+    }
+}
+
+// For @UPPER and @LOWER.
+short convert(CQuire &q, unsigned char *stack, short *top, short argc, ResultType *result,
+              char (*change)(char)) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(q, stack, top);
+    if (special(x.type)) return finish(result, x.type);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    const char *body = labelBody(x.text);
+    size_t n = 0;
+    for (; body[n] && n < size_t(kMaxText); ++n) result->text[n] = change(body[n]);
+    result->text[n] = '\0';
+    return builtText(result);
+}
+
+// The first cell of a range argument in place of the range, for @S and @N.
+void firstCellOfRange(CQuire &q, OperandType *x) {
+    if (x->type != TYPE_RANGE) return;
+    double value;
+    char *cellText;
+    x->type = q.ssGetCellValue(x->col1, x->row1, &value, &cellText);
+    if (x->type == TYPE_TEXT)
+        copyBounded(x->text, cellText, sizeof x->text);
+    else
+        x->value = value;
+}
+
+}  // namespace
+
+// A prefix character counts as a character.
+short CQuire::ssAtLENGTH(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (x.type == TYPE_UNUSABLE) return finish(result, TYPE_UNUSABLE);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    return number(result, double(std::strlen(x.text)));
+}
+
+// Only a text that starts like a number is taken for a formula; its value
+// must be a number.
+short CQuire::ssAtVALUE(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    switch (x.type) {
+        case TYPE_UNUSABLE: return finish(result, TYPE_UNUSABLE);
+        case TYPE_NUMBER: return number(result, x.value);
+        case TYPE_BLANK: return number(result, 0);
+        case TYPE_TEXT: {
+            const char c = x.text[0];
+            double value;
+            if (((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-') &&
+                evalFormulaValue(x.text, &value))
+                return number(result, value);
+            return finish(result, TYPE_ERR);
+        }
+        default: return finish(result, TYPE_ERR);
+    }
+}
+
+// @STRING(number, decimals). Decimals below 0 give none; so many that the
+// text would not fit give a buffer of asterisks.
+short CQuire::ssAtSTRING(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 2) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 2, &a);
+    if (a.verdict) return finish(result, a.verdict);
+    ssToFixed(a.value[0], result->text, whole(a.value[1]));
+    return builtText(result);
+}
+
+// @MID(text, start, count), start 0-based.
+short CQuire::ssAtMID(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 3) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 3, &a);
+    if (a.unusable(3)) return finish(result, TYPE_UNUSABLE);
+    if (a.verdict || a.type[0] != TYPE_TEXT) return finish(result, TYPE_ERR);
+    const int start = whole(a.value[1]), count = whole(a.value[2]);
+    if (start < 0 || count < 0) return finish(result, TYPE_ERR);
+    const size_t length = std::strlen(a.text[0]);
+    if (count == 0 || size_t(start) >= length) return text(result, "");
+    size_t n = length - size_t(start);
+    if (size_t(count) < n) n = size_t(count);
+    return text(result, a.text[0] + start, n);
+}
+
+// The code is truncated before it is checked: @CHAR(255.5) is character
+// 255. A text is no code.
+short CQuire::ssAtCHAR(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (special(x.type)) return finish(result, x.type);
+    if (x.type == TYPE_TEXT) return finish(result, TYPE_ERR);
+    const int code = whole(x.type == TYPE_BLANK ? 0.0 : x.value);
+    if (code < 0 || code > 255) return finish(result, TYPE_ERR);
+    result->text[0] = char(code);
+    result->text[1] = '\0';
+    return builtText(result);
+}
+
+// Characters above 127 read as signed bytes, -128 to -1.
+short CQuire::ssAtCODE(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (special(x.type)) return finish(result, x.type);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    return number(result, double(static_cast<signed char>(labelBody(x.text)[0])));
+}
+
+// @FIND(search, text, start): the 0-based position, or ERR when there is
+// none. The start must be a number; a blank, a text, ERR or NA there is
+// ERR.
+short CQuire::ssAtFIND(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 3) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 3, &a);
+    if (a.unusable(3)) return finish(result, TYPE_UNUSABLE);
+    if (a.type[0] != TYPE_TEXT || a.type[1] != TYPE_TEXT || a.type[2] != TYPE_NUMBER)
+        return finish(result, TYPE_ERR);
+    const int start = whole(a.value[2]);
+    if (start < 0) return finish(result, TYPE_ERR);
+    const int at = ssFindLoc(labelBody(a.text[0]), labelBody(a.text[1]), start);
+    if (at < 0) return finish(result, TYPE_ERR);
+    return number(result, at);
+}
+
+// @REPEAT(text, count). A count that is no number is 0; a one-character
+// result is given as the empty text.
+short CQuire::ssAtREPEAT(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 2) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 2, &a);
+    if (a.unusable(2)) return finish(result, TYPE_UNUSABLE);
+    if (a.type[0] != TYPE_TEXT) return finish(result, TYPE_ERR);
+    ssRepeat(labelBody(a.text[0]), result->text, whole(a.value[1]));
+    if (result->text[0] != '\0' && result->text[1] == '\0') result->text[0] = '\0';
+    return builtText(result);
+}
+
+short CQuire::ssAtUPPER(unsigned char *stack, short *top, short argc, ResultType *result) {
+    return convert(*this, stack, top, argc, result, upper);
+}
+
+short CQuire::ssAtLOWER(unsigned char *stack, short *top, short argc, ResultType *result) {
+    return convert(*this, stack, top, argc, result, lower);
+}
+
+namespace {
+
+// The text and count of @LEFT and @RIGHT; false when the result is ERR or
+// 7, which is then in the result.
+bool textAndCount(CQuire &q, unsigned char *stack, short *top, short argc, ResultType *result,
+                  Args *a, int *count) {
+    if (argc != 2) {
+        finish(result, TYPE_UNUSABLE);
+        return false;
+    }
+    takeAll(q, stack, top, 2, a);
+    if (a->unusable(2)) {
+        finish(result, TYPE_UNUSABLE);
+        return false;
+    }
+    *count = whole(a->value[1]);
+    if (a->verdict || a->type[0] != TYPE_TEXT || *count < 0) {
+        finish(result, TYPE_ERR);
+        return false;
+    }
+    if (*count > 240) *count = 240;
+    return true;
+}
+
+}  // namespace
+
+// The prefix character is kept: it is a character like any other here.
+short CQuire::ssAtLEFT(unsigned char *stack, short *top, short argc, ResultType *result) {
+    Args a;
+    int count;
+    if (!textAndCount(*this, stack, top, argc, result, &a, &count)) return result->type;
+    return text(result, a.text[0], std::min(size_t(count), std::strlen(a.text[0])));
+}
+
+// Counted from the end, the prefix character included; asked for all of it
+// or more, the whole text comes back without its prefix.
+short CQuire::ssAtRIGHT(unsigned char *stack, short *top, short argc, ResultType *result) {
+    Args a;
+    int count;
+    if (!textAndCount(*this, stack, top, argc, result, &a, &count)) return result->type;
+    const size_t length = std::strlen(a.text[0]);
+    if (size_t(count) < length) return text(result, a.text[0] + length - size_t(count));
+    return text(result, labelBody(a.text[0]));
+}
+
+// @REPLACE(old, start, count, new). A negative start or count is ERR; a
+// result beyond 255 characters is cut there.
+short CQuire::ssAtREPLACE(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 4) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 4, &a);
+    if (a.unusable(4)) return finish(result, TYPE_UNUSABLE);
+    if (a.verdict || a.type[0] != TYPE_TEXT || a.type[3] != TYPE_TEXT)
+        return finish(result, TYPE_ERR);
+    const int start = whole(a.value[1]), count = whole(a.value[2]);
+    if (start < 0 || count < 0) return finish(result, TYPE_ERR);
+    ssReplaceStr(labelBody(a.text[0]), start, count, result->text, labelBody(a.text[3]));
+    return builtText(result);
+}
+
+// ERR and NA pass; any other non-text is ERR, as for @UPPER.
+short CQuire::ssAtPROPER(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (special(x.type)) return finish(result, x.type);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    ssProper(labelBody(x.text), result->text);
+    return builtText(result);
+}
+
+short CQuire::ssAtTRIM(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (x.type == TYPE_UNUSABLE) return finish(result, TYPE_UNUSABLE);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    ssTrim(labelBody(x.text), result->text);
+    return builtText(result);
+}
+
+// Keeps the printable characters, codes 32 to 126.
+short CQuire::ssAtCLEAN(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x = single(*this, stack, top);
+    if (x.type == TYPE_UNUSABLE) return finish(result, TYPE_UNUSABLE);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    size_t n = 0;
+    for (const char *p = labelBody(x.text); *p; ++p)
+        if (*p >= 32 && *p <= 126) result->text[n++] = *p;
+    result->text[n] = '\0';
+    return builtText(result);
+}
+
+// A range stands for its first cell.
+short CQuire::ssAtS(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x;
+    ssGetArgValue(&x, stack, top, 0);
+    firstCellOfRange(*this, &x);
+    if (x.type == TYPE_UNUSABLE) return finish(result, TYPE_UNUSABLE);
+    if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
+    return text(result, labelBody(x.text));
+}
+
+// A range stands for its first cell, which must not be blank; a plain
+// reference to a blank cell is 0, and so is a text.
+short CQuire::ssAtN(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 1) return finish(result, TYPE_UNUSABLE);
+    OperandType x;
+    ssGetArgValue(&x, stack, top, 0);
+    const bool fromRange = x.type == TYPE_RANGE;
+    firstCellOfRange(*this, &x);
+    switch (x.type) {
+        case TYPE_UNUSABLE:
+        case TYPE_ERR:
+        case TYPE_NA: return finish(result, x.type);
+        case TYPE_NUMBER: return number(result, x.value);
+        case TYPE_BLANK: return fromRange ? finish(result, TYPE_ERR) : number(result, 0);
+        default: return number(result, 0);
+    }
+}
+
+// Case counts.
+short CQuire::ssAtEXACT(unsigned char *stack, short *top, short argc, ResultType *result) {
+    if (argc != 2) return finish(result, TYPE_UNUSABLE);
+    Args a;
+    takeAll(*this, stack, top, 2, &a);
+    if (a.unusable(2)) return finish(result, TYPE_UNUSABLE);
+    if (a.type[0] != TYPE_TEXT || a.type[1] != TYPE_TEXT) return finish(result, TYPE_ERR);
+    return number(result, std::strcmp(labelBody(a.text[0]), labelBody(a.text[1])) == 0 ? 1 : 0);
+}

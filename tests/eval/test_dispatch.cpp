@@ -87,7 +87,6 @@ TEST_F(Dispatch, OpcodeAboveTheTableLeavesTheStack) {
 // The families still to come refuse their opcodes: the formula fails.
 TEST_F(Dispatch, FamiliesNotBuiltYetFailTheEvaluation) {
     const Row rows[] = {
-        {"string", "\"abc\" @LENGTH", fails()},
         {"database", "A1..B2 0 C1..C2 @DSUM", fails()},
     };
     run(rows);
