@@ -84,12 +84,24 @@ TEST_F(Dispatch, OpcodeAboveTheTableLeavesTheStack) {
     EXPECT_EQ(errors.messages[0], "not an implemented function");
 }
 
-// The families still to come refuse their opcodes: the formula fails.
-TEST_F(Dispatch, FamiliesNotBuiltYetFailTheEvaluation) {
-    const Row rows[] = {
-        {"database", "A1..B2 0 C1..C2 @DSUM", fails()},
-    };
-    run(rows);
+// No opcode of the table is left without its handler: called with its own
+// count of plain number arguments, each function gives a value, never the
+// unusable result that makes the formula fail.
+TEST_F(Dispatch, EveryOpcodeReachesARealHandler) {
+    for (int op = wk1::kFirstFunction; op <= wk1::kLastFunction; ++op) {
+        const wk1::FunctionInfo *f = wk1::functionByOpcode((unsigned char)op);
+        ASSERT_NE(f, nullptr) << op;
+        const bool varargs = f->argc == WK1_VARARGS;
+        const int argc = varargs ? 2 : f->argc;
+        Bytecode b;
+        for (int i = 0; i < argc; ++i) b.integer(1);
+        if (varargs)
+            b.fn((unsigned char)op, int8_t(argc));
+        else
+            b.fn((unsigned char)op);
+        Outcome o = evaluateCode(q, b.code());
+        EXPECT_EQ(o.ret, 0) << "@" << f->name;
+    }
 }
 
 TEST_F(Dispatch, SpecialValueFunctions) {
