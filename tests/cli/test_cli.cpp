@@ -2,6 +2,7 @@
 #include "quire_test.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,8 @@ struct Outcome {
 
 // Runs the program with `args` (already quoted for the shell).
 Outcome quire(const std::string &args, const std::string &input = "") {
-    const std::string base = ::testing::TempDir() + "quire_cli_" +
+    // Named by process too, so that suites run side by side do not share files.
+    const std::string base = ::testing::TempDir() + "quire_cli_" + std::to_string(getpid()) + "_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::ofstream(base + ".in") << input;
     std::string cmd = std::string(kProgram) + " " + args + " < " + base + ".in > " + base +
@@ -46,7 +48,7 @@ Outcome quire(const std::string &args, const std::string &input = "") {
 }
 
 std::string writeTemp(const std::string &name, const std::string &text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::ofstream(path) << text;
     return path;
 }

@@ -65,7 +65,7 @@ protected:
     }
 
     void put(const Put &p) {
-        int col, row;
+        int col = 0, row = 0;
         ASSERT_TRUE(postfix::parseCell(p.cell, &col, &row)) << p.cell;
         const std::string content = p.content;
         char *end = nullptr;
