@@ -8,23 +8,14 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "results.h"
 #include "engine/cell_lookup.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
+using namespace evalresult;
+
 namespace {
-
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
-
-short special(ResultType *result, unsigned char type) {
-    return finish(result, type, type == TYPE_NA ? naDouble() : errDouble());
-}
 
 struct Table {
     RangeType input;

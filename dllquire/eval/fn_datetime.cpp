@@ -6,18 +6,12 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "results.h"
+
+using namespace evalresult;
 
 namespace {
 
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_NUMBER, value); }
-
-short unusable(ResultType *result) { return finish(result, TYPE_UNUSABLE); }
 
 // Truncates toward zero into a 16-bit integer. A number that does not fit
 // would wrap into a different, possibly valid, date or time: refused.

@@ -9,21 +9,16 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "results.h"
 #include "engine/alloc.h"
 #include "finance.h"
 #include "stack.h"
 
 using namespace evalstack;
 
+using namespace evalresult;
+
 namespace {
-
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
 
 double magnitude(double x) { return x > 0 ? x : -x; }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "CQuire.h"
+#include "results.h"
 #include "engine/cell_lookup.h"
 #include "engine/labels.h"
 #include "engine/platform.h"
@@ -16,18 +17,11 @@
 
 using namespace evalstack;
 
+using namespace evalresult;
+
 namespace {
 
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
 short err(ResultType *result) { return finish(result, TYPE_ERR, errDouble()); }
-short unusable(ResultType *result) { return finish(result, TYPE_UNUSABLE); }
-
 short text(ResultType *result, const char *t, unsigned char type = TYPE_TEXT) {
     copyBounded(result->text, t ? t : "", kTextBuffer);
     return finish(result, type);

@@ -8,20 +8,15 @@
 #include <cstdint>
 
 #include "CQuire.h"
+#include "results.h"
 #include "engine/labels.h"
 #include "stack.h"
 
 using namespace evalstack;
 
+using namespace evalresult;
+
 namespace {
-
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
 
 // ---- one argument --------------------------------------------------------
 

@@ -11,20 +11,15 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "results.h"
 #include "engine/labels.h"
 #include "stack.h"
 
 using namespace evalstack;
 
+using namespace evalresult;
+
 namespace {
-
-short finish(ResultType *result, unsigned char type, double value = 0.0) {
-    result->type = type;
-    result->value = value;
-    return type;
-}
-
-short number(ResultType *result, double value) { return finish(result, TYPE_BLANK, value); }
 
 short text(ResultType *result, const char *t, size_t length) {
     if (length > size_t(kMaxText)) length = kMaxText;
