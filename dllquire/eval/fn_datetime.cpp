@@ -12,7 +12,6 @@ using namespace evalresult;
 
 namespace {
 
-
 // Truncates toward zero into a 16-bit integer. A number that does not fit
 // would wrap into a different, possibly valid, date or time: refused.
 bool toShort(double v, short *out) {
