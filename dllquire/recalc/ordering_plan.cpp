@@ -31,6 +31,7 @@ struct CellEntries {
 struct Resolver {
     OrderingPlan *plan;
     const CellEntries *cells;
+    const spreadsheet *sheet;
     int32_t capacity;
     uint8_t kind;
     bool outOfMemory;
@@ -59,6 +60,10 @@ bool resolveReference(const Reference &ref, void *user) {
         return false;
     }
     int16_t node = validCellAddress(ref.col1, ref.row1) ? r->cells->find(ref.col1 * 8192 + ref.row1) : 0;
+    // A formula cell outside the list (its entry dropped as unwalkable) still
+    // names an entry, perhaps one another cell has taken since; ordering
+    // follows what the cell gives, as it does without the plan.
+    if (!node) node = storedRecalcIndex(r->sheet, ref.col1, ref.row1);
     r->plan->nodes[r->plan->nodeCount++] = node;
     return true;
 }
@@ -103,7 +108,7 @@ OrderingPlan *buildOrderingPlan(CQuire &q) {
             }
         }
         for (short e = t[0].next; e != 0 && ok; e = t[e].next) {
-            Resolver r{plan, &cells, capacity, 0, false};
+            Resolver r{plan, &cells, q.sheet, capacity, 0, false};
             plan->first[e] = plan->nodeCount;
             int bad;
             bool walked = plan->code[e] &&

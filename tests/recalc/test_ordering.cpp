@@ -98,6 +98,23 @@ TEST_F(Ordering, UnwalkableFormulaLeavesTheList) {
     EXPECT_EQ(errors.messages[0], "ssIsCellRefered: Illegal opcode `7a'");
 }
 
+TEST_F(Ordering, StaleIndexOfADroppedFormulaIsFollowedAsTheCellGivesIt) {
+    // A1's entry leaves the list while A1 keeps its formula and its index;
+    // B1 then takes that index. C1 reads A1, and ordering goes by the
+    // index A1 gives: it pulls B1's entry in front of C1.
+    put(q, 0, 0, Bytecode().integer(1).byte(0x7A));
+    q.ssOrderCalcTbl();
+    short stale = q.ssGetRecalcIndex(0, 0);
+    ASSERT_EQ(q.Recalc->freeHead, stale);
+    put(q, 1, 0, Bytecode().integer(2));  // B1 reuses the entry
+    ASSERT_EQ(q.ssGetRecalcIndex(1, 0), stale);
+    put(q, 2, 0, refersTo(0, 0));  // C1 = A1+1
+    EXPECT_EQ(listCells(q), (Pairs{{2, 0}, {1, 0}}));
+    q.ssOrderCalcTbl();
+    EXPECT_EQ(listCells(q), (Pairs{{1, 0}, {2, 0}}));
+    EXPECT_EQ(q.Recalc->CalcTable[stale].parent, q.ssGetRecalcIndex(2, 0));
+}
+
 // ---- the fast ordering against the plain walk ----------------------------------------
 
 namespace {
