@@ -112,7 +112,7 @@ void CQuire::markReadersAfter(short e, uint32_t stamp, bool stopEarly) {
     CalcEntry *t = Recalc->CalcTable;
     if (calcIndex_->readers) {
         ReaderMarks m{this, t, calcIndex_->aux, calcIndex_->aux[e].position, stamp, stopEarly};
-        forEachReader(calcIndex_->readers, t[e].col, t[e].row, markLaterReader, &m);
+        forEachReader(*this, calcIndex_->readers, t[e].col, t[e].row, markLaterReader, &m);
         return;
     }
     for (short s = t[e].next; s != 0; s = t[s].next)

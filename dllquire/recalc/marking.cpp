@@ -52,7 +52,7 @@ void CQuire::ssCellToCalc(short col, short row) {
     ReaderIndex *index = valid ? readers() : nullptr;
     if (index) {
         MarkReaders m{this, t, ++calcIndex_->stamp};
-        forEachReader(index, col, row, markIfClear, &m);
+        forEachReader(*this, index, col, row, markIfClear, &m);
         return;
     }
     int steps = 0;

@@ -5,6 +5,7 @@
 
 #include "calc_table_index.h"
 #include "engine/alloc.h"
+#include "engine/cell_lookup.h"
 #include "references.h"
 
 namespace {
@@ -146,17 +147,32 @@ ReaderIndex *buildReaderIndex(CQuire &q) {
     return ix;
 }
 
-void forEachReader(const ReaderIndex *ix, short col, short row, ReaderVisitor visit, void *user) {
+namespace {
+
+// A cell can leave the store while its entry stays listed; from then on its
+// formula reads nothing, whatever the index recorded.
+bool holdsFormula(const CQuire &q, short entry) {
+    const CalcEntry &e = q.Recalc->CalcTable[entry];
+    return storedFormula(q.sheet, q.formTab, q.formTabSize, e.col, e.row) != nullptr;
+}
+
+}  // namespace
+
+void forEachReader(const CQuire &q, const ReaderIndex *ix, short col, short row,
+                   ReaderVisitor visit, void *user) {
     int32_t key = col * 8192 + row;
+    auto reach = [&](short entry) {
+        if (holdsFormula(q, entry)) visit(entry, user);
+    };
     for (int32_t l = ix->heads[slotOf(key, ix->mask)]; l >= 0; l = ix->links[l].next)
-        if (ix->links[l].key == key) visit(ix->links[l].entry, user);
+        if (ix->links[l].key == key) reach(ix->links[l].entry);
     for (int32_t s = ix->columnStart[col]; s < ix->columnStart[col + 1]; ++s) {
         const Span &span = ix->spans[s];
         if (span.row1 > row) break;
-        if (span.row2 >= row) visit(span.entry, user);
+        if (span.row2 >= row) reach(span.entry);
     }
     for (int32_t w = 0; w < ix->wideCount; ++w) {
         const WideRange &r = ix->wide[w];
-        if (col >= r.col1 && col <= r.col2 && row >= r.row1 && row <= r.row2) visit(r.entry, user);
+        if (col >= r.col1 && col <= r.col2 && row >= r.row1 && row <= r.row2) reach(r.entry);
     }
 }

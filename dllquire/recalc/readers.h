@@ -15,7 +15,7 @@ ReaderIndex *buildReaderIndex(CQuire &q);
 // valid cell (col, row), directly or through a range. An entry may be named
 // more than once.
 typedef void (*ReaderVisitor)(short entry, void *user);
-void forEachReader(const ReaderIndex *index, short col, short row, ReaderVisitor visit,
-                   void *user);
+void forEachReader(const CQuire &q, const ReaderIndex *index, short col, short row,
+                   ReaderVisitor visit, void *user);
 
 #endif

@@ -125,6 +125,23 @@ TEST_F(Recalc, UpdateFollowsTheParentChain) {
     EXPECT_EQ(q.ssGetValue(2, 0), 6.0);
 }
 
+TEST_F(Recalc, CellRemovedBehindTheTableMarksNothing) {
+    // B1 leaves the store but its entry stays listed: with no formula there
+    // it reads nothing, so neither A1's change nor the update reaches C1.
+    put(q, 2, 0, plusOne(1, 0));  // C1 = B1+1
+    put(q, 1, 0, plusOne(0, 0));  // B1 = A1+1
+    q.sslib_recalc(0);
+    ASSERT_EQ(q.ssGetValue(2, 0), 2.0);
+    q.sslib_del_one_cell(1, 0);
+    q.ssPutValue(0, 0, 5.0);
+    q.ssCellToCalc(0, 0);
+    EXPECT_EQ(q.Recalc->CalcTable[q.ssGetRecalcIndex(2, 0)].flag & CALC_DIRTY, 0);
+    for (short i = q.Recalc->CalcTable[0].next; i; i = q.Recalc->CalcTable[i].next)
+        EXPECT_EQ(q.Recalc->CalcTable[i].flag & CALC_DIRTY, 0) << i;
+    q.sslib_recalc(0);
+    EXPECT_EQ(q.ssGetValue(2, 0), 2.0);
+}
+
 TEST_F(Recalc, RangeRecalculationIgnoresTheCalcTable) {
     put(q, 0, 0, counter(0, 0));
     put(q, 0, 1, counter(0, 1));
