@@ -89,6 +89,62 @@ inline void recalcUpdate(CQuire &q, std::vector<short> *evaluated) {
     }
 }
 
+// The full recalculation: ordered anew, then every pass in natural order or
+// sweeping the used range column by column or row by row.
+inline void recalcFull(CQuire &q) {
+    q.Recalc->ToOrder = 1;
+    if (q.Recalc->CTblEntrys <= 1) return;
+    if (q.Recalc->ToOrder == 1) order(q);
+    CalcEntry *t = q.Recalc->CalcTable;
+    const RangeType u = q.usedRange;
+    for (int pass = 0; pass < q.CalcCount; ++pass) {
+        if (q.calcOrder == 1 || q.calcOrder == 0xFF) {
+            const bool byRow = q.calcOrder == 0xFF;
+            const int outerFrom = byRow ? u.row1 : u.col1, outerTo = byRow ? u.row2 : u.col2;
+            const int innerFrom = byRow ? u.col1 : u.row1, innerTo = byRow ? u.col2 : u.row2;
+            for (int a = outerFrom; a <= outerTo; ++a)
+                for (int b = innerFrom; b <= innerTo; ++b) {
+                    const short c = short(byRow ? b : a), r = short(byRow ? a : b);
+                    if (q.ssGetCellAddr(c, r) && q.ssEvalCellValue(c, r) != 0) return;
+                }
+            continue;
+        }
+        for (short e = t[0].next; e != 0; e = t[e].next) {
+            if (q.ssEvalCellValue(t[e].col, t[e].row) != 0) return;
+            t[e].flag &= ~0x01;
+        }
+    }
+}
+
+// Makes `to` (a new worksheet) hold what `from` holds in its first cols x
+// rows cells: the same formulas, numbers, flags and entry indexes, and the
+// same calc table, so that the plain algorithms can run on `to` from the
+// state the engine's own ran from. Cells must not hold texts.
+inline void copyState(CQuire &from, CQuire &to, int cols, int rows) {
+    for (short c = 0; c < cols; ++c)
+        for (short r = 0; r < rows; ++r) {
+            MemCell *m = from.ssGetCellAddr(c, r);
+            if (!m) continue;
+            if (m->formIndex >= 0)
+                to.ssPutCellFormulaBin(c, r, from.ssGetCellFormulaBin(c, r));
+            MemCell *n = to.ssGetCellAddr(c, r);
+            if (!n) n = to.ssCreateCell(c, r);
+            n->value = m->value;
+            n->Flag = m->Flag;
+            n->calcIndex = m->calcIndex;
+        }
+    while (to.Recalc->CTblEntrys < from.Recalc->CTblEntrys) to.ssAddToCalcTbl(0, 0);
+    to.Recalc->CTblEntrys = from.Recalc->CTblEntrys;  // the array may be longer
+    std::memcpy(to.Recalc->CalcTable, from.Recalc->CalcTable,
+                sizeof(CalcEntry) * size_t(from.Recalc->CTblEntrys));
+    to.Recalc->freeHead = from.Recalc->freeHead;
+    to.Recalc->ToOrder = from.Recalc->ToOrder;
+    to.Recalc->circular = from.Recalc->circular;
+    to.CalcCount = from.CalcCount;
+    to.calcOrder = from.calcOrder;
+    to.usedRange = from.usedRange;
+}
+
 // Everything ordering and marking can change, as one comparable text.
 inline std::string tableState(const CQuire &q) {
     std::string s = "free=" + std::to_string(q.Recalc->freeHead) +

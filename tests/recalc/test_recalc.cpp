@@ -286,3 +286,122 @@ TEST(RecalcDifferential, UpdateRecalculationMatchesThePlainAlgorithm) {
         plain.sslib_close();
     }
 }
+
+// ---- edits, orderings and recalculations mixed, against the plain algorithms ----------
+
+namespace {
+
+constexpr int kCols = 8, kRows = 12;
+constexpr unsigned char kOrders[] = {0, 1, 0xFF};  // natural, by column, by row
+
+// One random formula: cell and range references anywhere in the sheet, now
+// and then one the walk cannot read or one whose evaluation fails.
+std::string randomFormula(std::mt19937 &rng) {
+    auto pick = [&](int bound) { return int(rng() % unsigned(bound)); };
+    if (pick(14) == 0) return Bytecode().cell(pick(kCols), pick(kRows)).byte(0x7A).code();
+    Bytecode b;
+    const int refs = 1 + pick(3);
+    for (int k = 0; k < refs; ++k) {
+        if (pick(4) == 0) {
+            int c = pick(kCols), r = pick(kRows);
+            b.range(c, r, c + pick(3), r + pick(3)).fn(0x50, 1);
+        } else {
+            b.cell(pick(kCols), pick(kRows));
+        }
+        if (k > 0) b.op(0x09);
+    }
+    if (pick(14) == 0) b.range(0, 0, 1, 1).op(0x09);  // an unusable argument: fails
+    return b.integer(1).op(0x09).code();
+}
+
+std::string sheetValues(CQuire &q) {
+    std::string s;
+    for (short c = 0; c < kCols; ++c)
+        for (short r = 0; r < kRows; ++r) s += std::to_string(q.ssGetValue(c, r)) + " ";
+    return s;
+}
+
+enum class Step { Put, Delete, DropCell, Change, Order, Full, Update, Count };
+
+// Runs `engineStep` on the engine and `plainStep` on a copy of its state,
+// and compares the two results.
+template <typename E, typename P>
+void compareStep(CQuire &q, E engineStep, P plainStep, const std::string &where) {
+    CQuire plain;
+    ASSERT_NE(plain.sslib_new(), nullptr);
+    reference::copyState(q, plain, kCols, kRows);
+    engineStep(q);
+    plainStep(plain);
+    EXPECT_EQ(reference::tableState(q), reference::tableState(plain)) << where;
+    EXPECT_EQ(sheetValues(q), sheetValues(plain)) << where;
+    plain.sslib_close();
+}
+
+}  // namespace
+
+TEST(RecalcDifferential, MixedEditsAndRecalculationsMatchThePlainAlgorithms) {
+    ErrorRecorder quiet;  // unreadable formulas report through ssEPrintf
+    int stopped = 0, circular = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int bound) { return int(rng() % unsigned(bound)); };
+        CQuire q;
+        ASSERT_NE(q.sslib_new(), nullptr);
+        for (int i = 0; i < 6; ++i) q.ssPutValue(short(pick(3)), short(pick(kRows)), double(pick(9)));
+        for (int i = 0; i < 40; ++i) {
+            const short col = short(pick(kCols)), row = short(pick(kRows));
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(i);
+            switch (Step(pick(int(Step::Count)))) {
+                case Step::Put:
+                    for (int k = 0; k < 3; ++k) {
+                        std::string code = randomFormula(rng);
+                        q.ssPutCellFormulaBin(short(3 + pick(kCols - 3)), short(pick(kRows)),
+                                              code.data());
+                    }
+                    break;
+                case Step::Delete: q.ssDelContents(col, row); break;
+                case Step::DropCell: {  // a formula cell goes, its entry stays listed
+                    const CalcEntry *t = q.Recalc->CalcTable;
+                    short e = t[0].next;
+                    for (int skip = pick(8); e && t[e].next && skip > 0; --skip) e = t[e].next;
+                    if (e) q.sslib_del_one_cell(t[e].col, t[e].row);
+                    break;
+                }
+                case Step::Change: {
+                    // A number changes, or a formula cell is named as changed.
+                    const short at = pick(2) ? short(pick(3)) : col;
+                    if (at < 3) q.ssPutValue(at, row, double(pick(50)));
+                    compareStep(q, [&](CQuire &e) { e.ssCellToCalc(at, row); },
+                                [&](CQuire &p) { reference::cellToCalc(p, at, row); }, where);
+                    break;
+                }
+                case Step::Order:
+                    compareStep(q, [](CQuire &e) { e.Recalc->ToOrder = 1; e.ssOrderCalcTbl(); },
+                                [](CQuire &p) { reference::order(p); }, where);
+                    break;
+                case Step::Full:
+                    q.CalcCount = short(1 + pick(3));
+                    q.calcOrder = kOrders[pick(3)];
+                    compareStep(q, [](CQuire &e) { e.sslib_recalc(1); },
+                                [](CQuire &p) { reference::recalcFull(p); }, where);
+                    break;
+                case Step::Update:
+                    q.CalcCount = short(1 + pick(3));
+                    compareStep(q, [](CQuire &e) { e.sslib_recalc(0); },
+                                [](CQuire &p) { reference::recalcUpdate(p, nullptr); }, where);
+                    break;
+                default: break;
+            }
+            if (::testing::Test::HasFailure()) {
+                q.sslib_close();
+                return;
+            }
+            circular += q.Recalc->circular != 0;
+        }
+        for (short e = q.Recalc->CalcTable[0].next; e; e = q.Recalc->CalcTable[e].next)
+            stopped += (q.Recalc->CalcTable[e].flag & CALC_DIRTY) != 0;
+        q.sslib_close();
+    }
+    EXPECT_GT(circular, 100);  // cycles and
+    EXPECT_GT(stopped, 100);   // entries left marked do occur
+}
