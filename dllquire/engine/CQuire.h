@@ -499,6 +499,7 @@ private:
 
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
+    bool replaceFormula(MemCell *cell, short col, short row, const char *code);
     bool growFormulaArrays(int needed);   // room for `needed` formula-table entries
     // Formula entry in a text buffer of `capacity` bytes.
     bool atSpecialBounded(char *text, size_t capacity);

@@ -58,12 +58,14 @@ short CQuire::ssPutValue(short col, short row, double value) {
     return 1;
 }
 
+// The copy is made before the old text goes, so that a caller may pass the
+// cell's own text.
 short CQuire::ssPutLabel(short col, short row, const char *text) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (!cell && !(cell = ssCreateCell(col, row))) return 0;
+    char *copy = labelCopy(text ? text : "");
     cell->Flag &= ~CELL_NUMBER;
     dropText(cell);
-    char *copy = labelCopy(text ? text : "");
     if (!copy) {
         sslib_mem_err("ssPutLabel");
         return -1;
@@ -83,15 +85,34 @@ short CQuire::ssPutCellFormulaBin(short col, short row, const char *code) {
     if (cell->formIndex < 0) {
         cell->formIndex = ssAddToFormTbl(code);
         if (cell->formIndex == -1) return 0;
-    } else {
-        cell->calcIndex = ssDelInCalcTbl(col, row, cell->calcIndex);
-        releaseFormulaRef(cell->formIndex);
-        cell->formIndex = ssAddToFormTbl(code);
-        if (cell->formIndex == -1) return 0;
+    } else if (!replaceFormula(cell, col, row, code)) {
+        return 0;
     }
     cell->Flag |= CELL_FORMULA;
     cell->calcIndex = ssAddToCalcTbl(col, row);
     return cell->calcIndex != 0 ? 1 : 0;
+}
+
+// Releasing the old formula may free its bytecode; when the caller passes
+// that very bytecode (the cell's own, from ssGetCellFormulaBin), it is copied
+// first so that the new entry is made from live bytes.
+bool CQuire::replaceFormula(MemCell *cell, short col, short row, const char *code) {
+    char *own = nullptr;
+    const FormEntry &old = formTab[cell->formIndex];
+    if (code == old.code && old.refCount == 1) {
+        own = static_cast<char *>(quireAlloc(old.length));
+        if (!own) {
+            sslib_mem_err("ssPutCellFormulaBin");
+            return false;
+        }
+        std::memcpy(own, old.code, old.length);
+        code = own;
+    }
+    cell->calcIndex = ssDelInCalcTbl(col, row, cell->calcIndex);
+    releaseFormulaRef(cell->formIndex);
+    cell->formIndex = ssAddToFormTbl(code);
+    quireFree(own);
+    return cell->formIndex != -1;
 }
 
 short CQuire::ssPutBlank(short col, short row) {

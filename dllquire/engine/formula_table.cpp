@@ -179,6 +179,8 @@ bool CQuire::growFormulaArrays(int needed) {
 short CQuire::ssAddToFormTbl(const char *code) {
     if (!code || !formIndex_) return -1;
     FormulaTableIndex *ix = formIndex_;
+    // An entry's length, prefix included, must fit its 16-bit field.
+    if (codeLength(code) > 0xFFFF - 2) return -1;
     const uint16_t len = uint16_t(codeLength(code) + 2);
     const uint32_t hash = hashBytes(code, len);
 

@@ -203,3 +203,30 @@ TEST_F(CellContents, NullBytecodeChangesNothing) {
     EXPECT_EQ(q.ssPutCellFormulaBin(0, 0, nullptr), 1);
     EXPECT_EQ(q.ssGetCellAddr(0, 0), nullptr);
 }
+
+TEST_F(CellContents, CellsOwnBytecodeOrTextCanBePutBack) {
+    // The old formula's bytecode is freed when the cell lets go of it, and
+    // the old label when the new one is stored: putting either back must
+    // not read freed memory.
+    std::string code = Bytecode().cell(0, 0).integer(3).op(0x0B).code();
+    ASSERT_EQ(q.ssPutCellFormulaBin(1, 1, code.data()), 1);
+    ASSERT_EQ(q.ssPutCellFormulaBin(1, 1, q.ssGetCellFormulaBin(1, 1)), 1);
+    EXPECT_EQ(std::string(q.ssGetCellFormulaBin(1, 1), code.size()), code);
+    EXPECT_EQ(q.formTab[q.ssGetCellAddr(1, 1)->formIndex].refCount, 1);
+
+    ASSERT_EQ(q.ssPutLabel(2, 2, "keep me"), 1);
+    ASSERT_EQ(q.ssPutLabel(2, 2, q.ssGetCellAddr(2, 2)->text), 1);
+    char out[256];
+    ASSERT_EQ(q.ssGetCellLabel(2, 2, out), 1);
+    EXPECT_STREQ(out, "'keep me");
+}
+
+TEST_F(CellContents, BytecodeLongerThanAnEntryHoldsIsRefused) {
+    // A length field of 0xFFFE would wrap the entry's 16-bit length to 0,
+    // and the stored copy would be shorter than the program read from it.
+    std::string code(0xFFFE + 2, char(0x17));
+    code[0] = char(0xFE);
+    code[1] = char(0xFF);
+    EXPECT_EQ(q.ssAddToFormTbl(code.data()), -1);
+    EXPECT_EQ(q.ssPutCellFormulaBin(0, 0, code.data()), 0);
+}
