@@ -167,7 +167,8 @@ short CQuire::ssDelInCalcTbl(short col, short row, short hint) {
         if (!found) return 0;
     } else {
         if (hint < 0 || hint >= Recalc->CTblEntrys || !calcIndex_->aux[hint].inList) return hint;
-        if (t[hint].col != (unsigned char)col || t[hint].row != row) return hint;
+        // Unlike the search, the hint is checked against the whole column.
+        if (t[hint].col != col || t[hint].row != row) return hint;
         found = hint;
     }
     unlinkEntry(found);

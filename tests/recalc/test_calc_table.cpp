@@ -83,6 +83,18 @@ TEST_F(CalcTable, RemovalFollowsTheHint) {
     EXPECT_EQ(q.Recalc->CalcTable[a].next, b);  // the free list runs a, b
 }
 
+TEST_F(CalcTable, HintedRemovalComparesTheWholeColumn) {
+    // Only the search without a hint goes by the column's low 8 bits.
+    short e = q.ssAddToCalcTbl(300, 5);  // kept as column 44
+    EXPECT_EQ(q.ssDelInCalcTbl(300, 5, e), e);
+    EXPECT_EQ(orderList(q), (std::vector<short>{e}));
+    EXPECT_EQ(q.ssDelInCalcTbl(44, 5, e), 0);
+    EXPECT_TRUE(orderList(q).empty());
+    e = q.ssAddToCalcTbl(300, 5);
+    EXPECT_EQ(q.ssDelInCalcTbl(300, 5, 0), 0);
+    EXPECT_TRUE(orderList(q).empty());
+}
+
 TEST_F(CalcTable, RefusesTheEntryPastItsLimit) {
     for (int i = 1; i <= 32766; ++i)
         ASSERT_EQ(q.ssAddToCalcTbl(short(i % 256), short(i / 256)), i);
