@@ -71,6 +71,7 @@ short CQuire::moveNodePlain(short node, short current, short prev) {
         }
         if (c < 0 || c >= limit) break;
     }
+    if (node == 0) return prev;  // entry 0 ends the list: never found after current
     short before = current;
     steps = 0;
     for (short i = t[current].next; i != node; before = i, i = t[i].next) {

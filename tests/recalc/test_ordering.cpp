@@ -115,6 +115,26 @@ TEST_F(Ordering, StaleIndexOfADroppedFormulaIsFollowedAsTheCellGivesIt) {
     EXPECT_EQ(q.Recalc->CalcTable[stale].parent, q.ssGetRecalcIndex(2, 0));
 }
 
+TEST_F(Ordering, MovingMovesOnlyEntriesFoundAfterTheCurrentOne) {
+    short a = q.ssAddToCalcTbl(0, 0), b = q.ssAddToCalcTbl(1, 0), c = q.ssAddToCalcTbl(2, 0);
+    ASSERT_EQ(listCells(q), (Pairs{{2, 0}, {1, 0}, {0, 0}}));  // c, b, a
+    // Entry 0 heads the list and ends it: it is never found after current.
+    EXPECT_EQ(q.ssMoveRecalcNode(0, a, b), b);
+    EXPECT_EQ(q.ssMoveRecalcNode(c, b, c), c);  // c comes before b already
+    EXPECT_EQ(listCells(q), (Pairs{{2, 0}, {1, 0}, {0, 0}}));
+    // Successive moves line up between the first prev and current.
+    EXPECT_EQ(q.ssMoveRecalcNode(a, c, 0), a);
+    EXPECT_EQ(q.ssMoveRecalcNode(b, c, a), b);
+    EXPECT_EQ(listCells(q), (Pairs{{0, 0}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(q.Recalc->CalcTable[a].parent, c);
+    EXPECT_EQ(q.Recalc->CalcTable[b].parent, c);
+    // c is on a's parent chain: moving c in front of a closes a circle.
+    EXPECT_EQ(q.ssMoveRecalcNode(c, a, 0), 0);
+    EXPECT_EQ(q.Recalc->circular, c);
+    EXPECT_EQ(q.ssMoveRecalcNode(a, a, 0), 0);
+    EXPECT_EQ(q.Recalc->circular, c);  // the first one stays
+}
+
 // ---- the fast ordering against the plain walk ----------------------------------------
 
 namespace {
