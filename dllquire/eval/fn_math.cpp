@@ -20,14 +20,16 @@ namespace {
 
 // ---- one argument --------------------------------------------------------
 
+// `refuses` is written as the ERR condition rather than as the domain: a
+// NaN meets no condition, goes on to the C library and comes back a NaN.
 struct Unary {
     double (*compute)(double);
-    bool (*inDomain)(double);
+    bool (*refuses)(double);
 };
 
-bool anywhere(double) { return true; }
-bool positive(double x) { return x > 0; }
-bool unitInterval(double x) { return x >= -1 && x <= 1; }
+bool never(double) { return false; }
+bool notPositive(double x) { return x <= 0; }
+bool outsideUnit(double x) { return x < -1 || x > 1; }
 
 // Through a signed 32-bit integer: NaN and numbers whose integer part does
 // not fit give the most negative one.
@@ -60,7 +62,7 @@ short unary(CQuire &q, unsigned char *stack, short *top, ResultType *result, con
         default: break;
     }
     double v = x.type == TYPE_BLANK ? 0.0 : x.value;
-    if (!f.inDomain(v)) return finish(result, TYPE_ERR);
+    if (f.refuses(v)) return finish(result, TYPE_ERR);
     return number(result, f.compute(v));
 }
 
@@ -107,28 +109,28 @@ int nextRandom() {
 
 }  // namespace
 
-#define QUIRE_UNARY(id, compute, domain)                                                \
+#define QUIRE_UNARY(id, compute, refuses)                                               \
     short CQuire::ssAt##id(unsigned char *stack, short *top, short, ResultType *result) { \
-        return unary(*this, stack, top, result, Unary{compute, domain});                  \
+        return unary(*this, stack, top, result, Unary{compute, refuses});                 \
     }
 
-QUIRE_UNARY(INT, truncate32, anywhere)
-QUIRE_UNARY(SQRT, squareRoot, positive)  // sqrt(0) is ERR as well
-QUIRE_UNARY(LOG, log10Of, positive)
-QUIRE_UNARY(LN, lnOf, positive)
-QUIRE_UNARY(EXP, expOf, anywhere)
-QUIRE_UNARY(SIN, sinOf, anywhere)
-QUIRE_UNARY(COS, cosOf, anywhere)
-QUIRE_UNARY(TAN, tanOf, anywhere)
-QUIRE_UNARY(ATAN, atanOf, anywhere)
-QUIRE_UNARY(ASIN, asinOf, unitInterval)
-QUIRE_UNARY(ACOS, acosOf, unitInterval)
+QUIRE_UNARY(INT, truncate32, never)
+QUIRE_UNARY(SQRT, squareRoot, notPositive)  // sqrt(0) is ERR as well
+QUIRE_UNARY(LOG, log10Of, notPositive)
+QUIRE_UNARY(LN, lnOf, notPositive)
+QUIRE_UNARY(EXP, expOf, never)
+QUIRE_UNARY(SIN, sinOf, never)
+QUIRE_UNARY(COS, cosOf, never)
+QUIRE_UNARY(TAN, tanOf, never)
+QUIRE_UNARY(ATAN, atanOf, never)
+QUIRE_UNARY(ASIN, asinOf, outsideUnit)
+QUIRE_UNARY(ACOS, acosOf, outsideUnit)
 #undef QUIRE_UNARY
 
 // The only one-argument function that checks its count.
 short CQuire::ssAtABS(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 1) return finish(result, TYPE_UNUSABLE);
-    return unary(*this, stack, top, result, Unary{absolute, anywhere});
+    return unary(*this, stack, top, result, Unary{absolute, never});
 }
 
 // The result takes the sign of y.

@@ -38,6 +38,12 @@ TEST_F(MathFunctions, OneArgument) {
         {"asin of 1", "1 @ASIN", num(kPi / 2)},
         {"acos of -1", "-1 @ACOS", num(kPi)},
         {"acos below -1", "-1.5 @ACOS", errResult()},
+        // A NaN meets none of the ERR conditions: the C library's NaN comes back.
+        {"sqrt of a NaN", "-8 1.0 3 / ^ @SQRT", num(NAN)},
+        {"ln of a NaN", "-8 1.0 3 / ^ @LN", num(NAN)},
+        {"log of a NaN", "-8 1.0 3 / ^ @LOG", num(NAN)},
+        {"asin of a NaN", "-8 1.0 3 / ^ @ASIN", num(NAN)},
+        {"acos of a NaN", "-8 1.0 3 / ^ @ACOS", num(NAN)},
         {"NA passes through", "na @SQRT", naResult()},
         {"ERR cell passes through", "D1 @ABS", errResult()},
         {"one-cell range is its cell", "C1..C1 @ABS", num(2)},
