@@ -41,11 +41,12 @@ ErrorKind errorKind(unsigned char flags) {
 
 constexpr unsigned char kContentBits = CELL_NUMBER | CELL_FORMULA | CELL_TEXT | CELL_ERROR_MASK;
 
-// The 16-bit integer a criterion's number is taken as, as the cell readers
-// take it: truncated, numbers beyond the range at its nearest end, NaN as 0.
+// A criterion's number is taken as a 16-bit integer the way the logical
+// operators take a truth value: truncated through 32 bits, then its low 16
+// bits. So 65536 is 0; a NaN or a number beyond 32 bits is 0 too.
 bool nonZero16(double v) {
-    v = std::trunc(v);
-    return !std::isnan(v) && v != 0;
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+    return uint16_t(uint32_t(int32_t(v)) & 0xFFFF) != 0;
 }
 
 }  // namespace

@@ -225,7 +225,8 @@ TEST_F(Database, FormulaCriteria) {
          num(5)},
         {"a fraction is 0", cost("=+B2/100"), "@DCOUNT(A1..D7,0,H1..H2)", num(5)},
         {"toward zero", cost("=-B2/1000"), "@DCOUNT(A1..D7,0,H1..H2)", num(0)},
-        {"beyond 16 bits is not 0", cost("=+B2*655.36"), "@DCOUNT(A1..D7,0,H1..H2)", num(6)},
+        // 100 * 655.36 is 65536, whose low 16 bits are 0; only 50 (32768) is met.
+        {"the low 16 bits decide", cost("=+B2*655.36"), "@DCOUNT(A1..D7,0,H1..H2)", num(1)},
         {"under a header naming no field", {{"H1", "X"}, {"H2", "=0"}},
          "@DCOUNT(A1..D7,0,H1..H2)", num(6)},
     };
