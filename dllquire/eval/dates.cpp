@@ -270,18 +270,20 @@ short CQuire::ssStrToHMS(const char *text, short *second, short *minute, short *
         if (!secondEnds(end) && end != '\0') return 1;
     }
 
-    int marker = 0;  // 1 AM, 2 PM
+    // Any letter of the rest may mark the half of the day; a text can mark
+    // both, and then both rules apply.
+    bool am = false, pm = false;
     if (end == ' ') {
         for (; *p; ++p) {
-            if (*p == 'A' || *p == 'a') marker = 1;
-            if (*p == 'P' || *p == 'p') marker = 2;
+            if (*p == 'A' || *p == 'a') am = true;
+            if (*p == 'P' || *p == 'p') pm = true;
         }
     }
 
     if (!ssStrToHour(fh, hour) || !ssStrToMinute(fm, minute) || !ssStrToSecond(fs, second))
         return 1;
-    if (marker == 1 && *hour == 12) *hour = 0;
-    if (marker == 2 && *hour != 12) *hour = short(*hour + 12);
+    if (am && *hour == 12) *hour = 0;
+    if (pm && *hour != 12) *hour = short(*hour + 12);
     return 0;
 }
 

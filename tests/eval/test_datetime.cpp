@@ -195,6 +195,10 @@ TEST_F(EngineTest, TimeTexts) {
         {"6:00PM", -1, 0, 0},      {"25:00", -1, 0, 0},      {"12:61", -1, 0, 0},
         {"12:30:61", -1, 0, 0},    {"", -1, 0, 0},           {"123:00", -1, 0, 0},
         {"1234567:00", -1, 0, 0},  {"12:345678", -1, 0, 0},
+        // Each mark counts wherever it appears after the space, so a text
+        // holding both applies both rules, the AM one first.
+        {"2:30 PM (local)", 14, 30, 0}, {"12:30 PM Pacific", 12, 30, 0},
+        {"12:30 AM Pst", 12, 30, 0},    {"9:15 am", 9, 15, 0},
     };
     for (const TimeParse &c : cases) {
         short h = -9, m = -9, s = -9;
