@@ -113,8 +113,8 @@ short CQuire::ssDayMonthYear(double serial, short *day, short *month, short *yea
 void CQuire::ssSecMinHour(double serial, short *second, short *minute, short *hour) {
     double fraction = serial - std::floor(serial);
     long s = 0;
-    if (fraction >= 0.0 && fraction < 1.0)  // not for inf or nan
-        s = long(fraction * 86400.0 + 0.5);
+    // A tiny negative serial leaves a fraction of exactly 1: the next midnight.
+    if (std::isfinite(fraction)) s = long(fraction * 86400.0 + 0.5);
     *second = short(s % 60);
     *minute = short((s / 60) % 60);
     *hour = short(s / 3600);

@@ -120,7 +120,8 @@ TEST_F(EngineTest, TimeFractionsAndTheirParts) {
         double serial;
         short h, m, s;
     } parts[] = {{0.999999, 24, 0, 0}, {-0.25, 18, 0, 0}, {1.0 / 86400, 0, 0, 1},
-                 {0.75 + 59.6 / 86400, 18, 1, 0}, {12345.5, 12, 0, 0}, {INFINITY, 0, 0, 0}};
+                 {0.75 + 59.6 / 86400, 18, 1, 0}, {12345.5, 12, 0, 0}, {INFINITY, 0, 0, 0},
+                 {-1e-20, 24, 0, 0}};  // its fraction is a whole day, not none
     for (const auto &p : parts) {
         short s = -1, m = -1, h = -1;
         q.ssSecMinHour(p.serial, &s, &m, &h);
