@@ -79,5 +79,5 @@ int runEval(int argc, char **argv, std::FILE *out, std::FILE *err) {
     }
     delete cell;
     engine.sslib_close();
-    return rc;
+    return finishOutput(out, err, "eval", rc);
 }

@@ -256,10 +256,18 @@ int runSheet(int argc, char **argv, std::FILE *in, std::FILE *out, std::FILE *er
         ++stored;
     }
     delete cell;
+    // The end of a file that could not be read (a directory, a failing
+    // disk) looks like any other end: tell them apart here.
+    const int readError = !std::ferror(src.file) ? 0 : errno ? errno : EIO;
     if (src.file != in) std::fclose(src.file);
+    if (readError) {
+        std::fprintf(err, "quire sheet: cannot read %s: %s\n", src.name, std::strerror(readError));
+        engine.sslib_close();
+        return kExitBadInput;
+    }
 
     engine.sslib_recalc(1);
     if (stored > 0) printGrid(engine, out, formulas);
     engine.sslib_close();
-    return bad ? kExitBadInput : kExitOk;
+    return finishOutput(out, err, "sheet", bad ? kExitBadInput : kExitOk);
 }

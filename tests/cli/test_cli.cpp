@@ -206,6 +206,24 @@ TEST_F(Cli, SheetRefusals) {
     EXPECT_NE(tooLong.out.find("ok"), std::string::npos);
 }
 
+// Input that cannot be read, or output that cannot be written, is a
+// failure, never an empty success.
+TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
+    Outcome dir = quire("sheet " + ::testing::TempDir());
+    EXPECT_EQ(dir.code, 1);
+    EXPECT_NE(dir.err.find("cannot read"), std::string::npos) << dir.err;
+    EXPECT_EQ(dir.out, "");
+
+    if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
+    const std::string input = writeTemp("full_in.txt", "A1\t5\n");
+    for (const std::string &args : {std::string("eval '+1'"), "sheet " + input}) {
+        std::string cmd = std::string(kProgram) + " " + args + " > /dev/full 2> /dev/null";
+        int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+    }
+}
+
 // The example a newcomer runs first: the loan is paid off in its last year.
 TEST_F(Cli, LoanExample) {
     Outcome r = quire("sheet " + sourceDir() + "/examples/loan_schedule.txt");
