@@ -85,7 +85,8 @@ SHEETFILE_API void cleanup_file_list(void);
  * opcode) in `code`, relative references taken against (col, row). Returns 0
  * when compiled, non-zero when the text is not a formula or the code would
  * not fit `size` bytes; nothing is ever written past `size`. Parentheses and
- * calls nested deeper than 100 levels are refused. */
+ * calls nested deeper than 100 levels are refused; @TODAY counts as the
+ * @INT(@NOW) it stands for. */
 SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *text, char *code,
                           short size);
 

@@ -234,14 +234,23 @@ TEST_F(CompileTest, NullArgumentsAreRefused) {
 }
 
 TEST_F(CompileTest, NestingIsBoundedWithoutExhaustingTheStack) {
-    auto nested = [](int depth) {
+    auto nested = [](int depth, const char *open = "@ABS(", const char *inner = "1") {
         std::string s;
-        for (int i = 0; i < depth; ++i) s += "@ABS(";
-        s += "1";
+        for (int i = 0; i < depth; ++i) s += open;
+        s += inner;
         for (int i = 0; i < depth; ++i) s += ")";
         return s;
     };
-    EXPECT_TRUE(compile(nested(60), 0, 0, kContext, 4096));
+    // 100 levels are allowed, the 101st is refused, for calls and parentheses alike.
+    EXPECT_TRUE(compile(nested(100), 0, 0, kContext, 4096));
+    EXPECT_TRUE(compile(nested(100, "("), 0, 0, kContext, 4096));
+    EXPECT_TRUE(compile(nested(50, "(@ABS(") + std::string(50, ')'), 0, 0, kContext, 4096));
+    EXPECT_FALSE(compile(nested(101), 0, 0, kContext, 4096));
+    EXPECT_FALSE(compile(nested(101, "("), 0, 0, kContext, 4096));
+    // @TODAY stands for @INT(@NOW), one level deeper than it looks.
+    EXPECT_TRUE(compile(nested(99, "(", "@TODAY"), 0, 0, kContext, 4096));
+    EXPECT_FALSE(compile(nested(100, "(", "@TODAY"), 0, 0, kContext, 4096));
+    EXPECT_FALSE(compile(nested(100, "(", "@TODAY()"), 0, 0, kContext, 4096));
     EXPECT_FALSE(compile(nested(20000), 0, 0, kContext, 32000));
     EXPECT_FALSE(compile(std::string(30000, '(') + "1" + std::string(30000, ')'), 0, 0, kContext,
                          32000));

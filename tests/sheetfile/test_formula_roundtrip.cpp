@@ -65,6 +65,24 @@ TEST_F(RoundTripTest, HandWrittenFormulas) {
     }
 }
 
+// At the nesting limit the written text must not nest deeper than the
+// text it came from, or it would no longer compile.
+TEST_F(RoundTripTest, FormulasAtTheNestingLimit) {
+    auto nested = [](int depth, const char *open, const std::string &inner) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        return s + inner + std::string(size_t(depth), ')');
+    };
+    const std::string formulas[] = {
+        nested(100, "(", "1"),
+        nested(100, "@ABS(", "-2^-3^2"),
+        nested(99, "@SUM(1,", "@TODAY"),
+        nested(99, "(", "@TODAY()+@PI()"),
+        nested(100, "@IF(#NOT#A1,2,", "TOTAL"),
+    };
+    for (const std::string &text : formulas) expectStable(text, 7, 9);
+}
+
 // Formula text drawn at random from the grammar, with blanks, letter case,
 // both range separators and both argument separators varied.
 class FormulaGenerator {

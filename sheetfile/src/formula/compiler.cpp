@@ -27,7 +27,7 @@ public:
         advance();
     }
 
-    bool compile() { return expression() && tok_.kind == TokenKind::End && out_.finish(); }
+    bool compile() { return level(kJoin) && tok_.kind == TokenKind::End && out_.finish(); }
 
 private:
     void advance() { tok_ = tokens_.next(); }
@@ -60,9 +60,10 @@ private:
     Tokenizer tokens_;
     CodeWriter out_;
     Token tok_;
-    int depth_ = 0;
+    int depth_ = 0;  // parentheses and argument lists open around the current token
 };
 
+// An expression inside parentheses or an argument list.
 bool Compiler::expression() {
     if (++depth_ > kMaxNesting) return false;
     bool ok = level(kJoin);
@@ -188,8 +189,12 @@ bool Compiler::call() {
     return functionCode(*f, count);
 }
 
-// @TODAY is no opcode of its own: it means the day part of @NOW.
+// @TODAY is no opcode of its own: it means the day part of @NOW. It is
+// written back as @INT(@NOW), one level deeper, so it counts as that level
+// here: otherwise a formula at the limit would write a text that no longer
+// compiles.
 bool Compiler::today() {
+    if (depth_ >= kMaxNesting) return false;
     advance();
     int count = 0;
     bool parens = false;
