@@ -22,8 +22,10 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "eval/special_values.h"
+#include "eval/stack.h"
 #include "quire_test.h"
 #include "wk1/functions.h"
 
@@ -198,5 +200,29 @@ protected:
         run(rows, N);
     }
 };
+
+// A handler called directly with a count other than its own, over a stack
+// holding `pushed` entries made by `push`: it must report unusable.
+using Handler = short (CQuire::*)(unsigned char *, short *, short, ResultType *);
+
+struct CountCase {
+    const char *name;
+    Handler handler;
+    short argc;
+};
+
+template <typename Push>
+void expectCountsRefused(CQuire &q, const std::vector<CountCase> &cases, int pushed, Push push) {
+    for (const CountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> stack(evalstack::kSize);
+        short top = evalstack::kEmptyTop;
+        for (int i = 0; i < pushed; ++i) push(stack.data(), &top);
+        char text[256];
+        ResultType result{0, 0, text};
+        (q.*c.handler)(stack.data(), &top, c.argc, &result);
+        EXPECT_EQ(result.type, 7);
+    }
+}
 
 #endif

@@ -228,29 +228,17 @@ TEST(IrrNewton, IterationCounts) {
 
 // Called directly, every handler refuses a count other than its own.
 TEST_F(Finance, WrongArgumentCountsAreUnusable) {
-    using Handler = short (CQuire::*)(unsigned char *, short *, short, ResultType *);
-    struct Case {
-        const char *name;
-        Handler handler;
-        short argc;
-    } cases[] = {
-        {"PMT", &CQuire::ssAtPMT, 2},     {"PV", &CQuire::ssAtPV, 4},
-        {"FV", &CQuire::ssAtFV, 2},       {"RATE", &CQuire::ssAtRATE, 4},
-        {"TERM", &CQuire::ssAtTERM, 2},   {"CTERM", &CQuire::ssAtCTERM, 4},
-        {"SLN", &CQuire::ssAtSLN, 2},     {"SYD", &CQuire::ssAtSYD, 3},
-        {"DDB", &CQuire::ssAtDDB, 3},     {"NPV", &CQuire::ssAtNPV, 3},
-        {"IRR", &CQuire::ssAtIRR, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<unsigned char> stack(evalstack::kSize);
-        short top = evalstack::kEmptyTop;
-        for (int i = 0; i < 4; ++i) evalstack::pushInteger(q, stack.data(), &top, 1);
-        char text[256];
-        ResultType result{0, 0, text};
-        (q.*c.handler)(stack.data(), &top, c.argc, &result);
-        EXPECT_EQ(result.type, 7);
-    }
+    auto push = [&](unsigned char *st, short *top) { evalstack::pushInteger(q, st, top, 1); };
+    expectCountsRefused(q,
+                        {
+                            {"PMT", &CQuire::ssAtPMT, 2},     {"PV", &CQuire::ssAtPV, 4},
+                            {"FV", &CQuire::ssAtFV, 2},       {"RATE", &CQuire::ssAtRATE, 4},
+                            {"TERM", &CQuire::ssAtTERM, 2},   {"CTERM", &CQuire::ssAtCTERM, 4},
+                            {"SLN", &CQuire::ssAtSLN, 2},     {"SYD", &CQuire::ssAtSYD, 3},
+                            {"DDB", &CQuire::ssAtDDB, 3},     {"NPV", &CQuire::ssAtNPV, 3},
+                            {"IRR", &CQuire::ssAtIRR, 1},
+                        },
+                        4, push);
 }
 
 class FinanceMemory : public Finance {

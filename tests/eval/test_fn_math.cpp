@@ -140,25 +140,13 @@ TEST_F(MathFunctions, RandomNumbersLieBetweenZeroAndOne) {
 
 // Called directly, the handlers that check their count refuse a wrong one.
 TEST_F(MathFunctions, WrongArgumentCountsAreUnusable) {
-    using Handler = short (CQuire::*)(unsigned char *, short *, short, ResultType *);
-    struct Case {
-        const char *name;
-        Handler handler;
-        short argc;
-    } cases[] = {
-        {"ABS", &CQuire::ssAtABS, 2},   {"PI", &CQuire::ssAtPI, 1},
-        {"RAND", &CQuire::ssAtRAND, 1}, {"MOD", &CQuire::ssAtMOD, 3},
-        {"ATAN2", &CQuire::ssAtATAN2, 1}, {"ROUND", &CQuire::ssAtROUND, 3},
-        {"IF", &CQuire::ssAtIF, 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<unsigned char> stack(evalstack::kSize);
-        short top = evalstack::kEmptyTop;
-        for (int i = 0; i < 3; ++i) evalstack::pushInteger(q, stack.data(), &top, 1);
-        char text[256];
-        ResultType result{0, 0, text};
-        (q.*c.handler)(stack.data(), &top, c.argc, &result);
-        EXPECT_EQ(result.type, 7);
-    }
+    auto push = [&](unsigned char *st, short *top) { evalstack::pushInteger(q, st, top, 1); };
+    expectCountsRefused(q,
+                        {
+                            {"ABS", &CQuire::ssAtABS, 2},   {"PI", &CQuire::ssAtPI, 1},
+                            {"RAND", &CQuire::ssAtRAND, 1}, {"MOD", &CQuire::ssAtMOD, 3},
+                            {"ATAN2", &CQuire::ssAtATAN2, 1}, {"ROUND", &CQuire::ssAtROUND, 3},
+                            {"IF", &CQuire::ssAtIF, 2},
+                        },
+                        3, push);
 }

@@ -370,31 +370,19 @@ TEST_F(TextFunctions, FormulasTypedIntoCells) {
 
 // Called directly, every member refuses a count other than its own.
 TEST_F(TextFunctions, WrongArgumentCountsAreUnusable) {
-    using Handler = short (CQuire::*)(unsigned char *, short *, short, ResultType *);
-    struct Case {
-        const char *name;
-        Handler handler;
-        short argc;
-    } cases[] = {
-        {"LENGTH", &CQuire::ssAtLENGTH, 2}, {"VALUE", &CQuire::ssAtVALUE, 0},
-        {"STRING", &CQuire::ssAtSTRING, 1}, {"MID", &CQuire::ssAtMID, 2},
-        {"CHAR", &CQuire::ssAtCHAR, 2},     {"CODE", &CQuire::ssAtCODE, 2},
-        {"FIND", &CQuire::ssAtFIND, 2},     {"REPEAT", &CQuire::ssAtREPEAT, 3},
-        {"UPPER", &CQuire::ssAtUPPER, 2},   {"LOWER", &CQuire::ssAtLOWER, 2},
-        {"LEFT", &CQuire::ssAtLEFT, 1},     {"RIGHT", &CQuire::ssAtRIGHT, 3},
-        {"REPLACE", &CQuire::ssAtREPLACE, 3}, {"PROPER", &CQuire::ssAtPROPER, 2},
-        {"TRIM", &CQuire::ssAtTRIM, 2},     {"CLEAN", &CQuire::ssAtCLEAN, 2},
-        {"S", &CQuire::ssAtS, 2},           {"N", &CQuire::ssAtN, 2},
-        {"EXACT", &CQuire::ssAtEXACT, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<unsigned char> stack(evalstack::kSize);
-        short top = evalstack::kEmptyTop;
-        for (int i = 0; i < 4; ++i) evalstack::pushString(q, stack.data(), &top, "ab", 2);
-        char text[256];
-        ResultType result{0, 0, text};
-        (q.*c.handler)(stack.data(), &top, c.argc, &result);
-        EXPECT_EQ(result.type, 7);
-    }
+    auto push = [&](unsigned char *st, short *top) { evalstack::pushString(q, st, top, "ab", 2); };
+    expectCountsRefused(q,
+                        {
+                            {"LENGTH", &CQuire::ssAtLENGTH, 2}, {"VALUE", &CQuire::ssAtVALUE, 0},
+                            {"STRING", &CQuire::ssAtSTRING, 1}, {"MID", &CQuire::ssAtMID, 2},
+                            {"CHAR", &CQuire::ssAtCHAR, 2},     {"CODE", &CQuire::ssAtCODE, 2},
+                            {"FIND", &CQuire::ssAtFIND, 2},     {"REPEAT", &CQuire::ssAtREPEAT, 3},
+                            {"UPPER", &CQuire::ssAtUPPER, 2},   {"LOWER", &CQuire::ssAtLOWER, 2},
+                            {"LEFT", &CQuire::ssAtLEFT, 1},     {"RIGHT", &CQuire::ssAtRIGHT, 3},
+                            {"REPLACE", &CQuire::ssAtREPLACE, 3}, {"PROPER", &CQuire::ssAtPROPER, 2},
+                            {"TRIM", &CQuire::ssAtTRIM, 2},     {"CLEAN", &CQuire::ssAtCLEAN, 2},
+                            {"S", &CQuire::ssAtS, 2},           {"N", &CQuire::ssAtN, 2},
+                            {"EXACT", &CQuire::ssAtEXACT, 1},
+                        },
+                        4, push);
 }
