@@ -54,7 +54,13 @@ void CQuire::dropUnwalkableEntry(short e) {
 
 // ---- the plain move ---------------------------------------------------------
 
+// Indexes from a host are checked: one outside the table names no entry, and
+// nothing moves.
 short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
+    if (!Recalc) return prev;
+    const int limit = Recalc->CTblEntrys;
+    if (node < 0 || node >= limit || current < 0 || current >= limit || prev < 0 || prev >= limit)
+        return prev;
     calcIndex_->clean = false;
     calcIndex_->parentsForward = false;
     return moveNodePlain(node, current, prev);

@@ -224,3 +224,16 @@ TEST(OrderingDifferential, OrderingAgainWithoutChangesMatchesToo) {
         plain.sslib_close();
     }
 }
+
+TEST_F(Ordering, MovingWithIndexesOutsideTheTableChangesNothing) {
+    put(q, 0, 0, refersTo(1, 0));
+    put(q, 1, 0, refersTo(2, 0));
+    const std::string before = reference::tableState(q);
+    const short outside[] = {-1, 3, 999, -32768, 32767};
+    for (short bad : outside) {
+        EXPECT_EQ(q.ssMoveRecalcNode(1, bad, 0), 0);
+        EXPECT_EQ(q.ssMoveRecalcNode(bad, 1, 0), 0);
+        EXPECT_EQ(q.ssMoveRecalcNode(1, 2, bad), bad);
+    }
+    EXPECT_EQ(reference::tableState(q), before);
+}
