@@ -138,31 +138,23 @@ bool sameWord(const char *a, const char *b) { return platformStrCaseCmp(a, b) ==
 // ---- special values ------------------------------------------------------
 
 short CQuire::ssAtERR(unsigned char *, short *, short, ResultType *result) {
-    result->type = TYPE_ERR;
-    result->value = errDouble();
-    return TYPE_ERR;
+    return special(result, TYPE_ERR);
 }
 
 short CQuire::ssAtNA(unsigned char *, short *, short, ResultType *result) {
-    result->type = TYPE_NA;
-    result->value = naDouble();
-    return TYPE_NA;
+    return special(result, TYPE_NA);
 }
 
 // Its argument is stepped over unread: reading a cell would move the
 // one-cell cache that @CELLPOINTER reports.
 short CQuire::ssAtAPP(unsigned char *stack, short *top, short argc, ResultType *result) {
     *top = evalstack::skipEntries(stack, *top, argc);
-    result->type = TYPE_ERR;
-    result->value = errDouble();
-    return TYPE_ERR;
+    return special(result, TYPE_ERR);
 }
 
 // Has no opcode; reads nothing.
 short CQuire::ssAtUSER(unsigned char *, short *, short, ResultType *result) {
-    result->type = TYPE_NA;
-    result->value = naDouble();
-    return TYPE_NA;
+    return special(result, TYPE_NA);
 }
 
 // ---- lookups ---------------------------------------------------------------
