@@ -24,7 +24,4 @@ void wks_cleanup(void) {}
 void set_open_for_load(int32_t) {}
 void cleanup_file_list(void) {}
 
-int qsf_to_wk1(const char *, const char *) { return -1; }
-int wk1_to_qsf(const char *, const char *) { return -1; }
-
 }  // extern "C"
