@@ -10,6 +10,8 @@ namespace {
 
 int gFailInsertAt = 0;  // 0: no injected failure
 int gInsertCount = 0;   // inserts attempted by the latest publication
+int gPublishedRows = -1;
+std::string gPublishedDatabase;
 
 std::string insertSql(const Table &table, const std::string &qualifiedName) {
     std::string sql = "INSERT INTO " + qualifiedName + " (project, case_no, seq, " +
@@ -28,11 +30,19 @@ void tell(const Target &target, const std::string &message) {
 
 void failInsertAt(int n) { gFailInsertAt = n; }
 int insertCount() { return gInsertCount; }
+void forgetLastPublication() {
+    gInsertCount = 0;
+    gPublishedRows = -1;
+    gPublishedDatabase.clear();
+}
+int lastPublishedRows() { return gPublishedRows; }
+const std::string &lastPublishedDatabase() { return gPublishedDatabase; }
 
 std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
                                                int project, int caseNo) {
-    gInsertCount = 0;
+    forgetLastPublication();
     Target target = databaseTarget();
+    gPublishedDatabase = target.shown;
     std::string error;
     std::unique_ptr<Backend> db =
         target.postgres ? openPostgres(target.location, error) : openSqlite(target.location, error);
@@ -115,7 +125,10 @@ void Publication::insert(const Table &table, const std::vector<Param> &values) {
 }
 
 void Publication::close() {
-    if (!failed_ && db_->script("COMMIT")) return;
+    if (!failed_ && db_->script("COMMIT")) {
+        gPublishedRows = gInsertCount;
+        return;
+    }
     if (!failed_) failure_ = "cannot commit: " + db_->lastError();
     db_->script("ROLLBACK");
     tell(target_, "nothing published for project " + std::to_string(project_) + ", case " +

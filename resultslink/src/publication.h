@@ -48,6 +48,11 @@ private:
 // Shows `message` to the user, naming the database, without its secrets.
 void tell(const Target &target, const std::string &message);
 
+// The rows the latest publication committed (-1: failed or none) and where.
+int lastPublishedRows();
+void forgetLastPublication();
+const std::string &lastPublishedDatabase();
+
 // Test hooks: fail the n-th insert of each publication; inserts attempted.
 void failInsertAt(int n);
 int insertCount();

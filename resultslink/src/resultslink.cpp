@@ -2,6 +2,7 @@
 // CloseResultsDb. No exception leaves these calls.
 #include "resultslink.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -63,6 +64,7 @@ extern "C" {
 
 int OpenResultsDb(const char *const *tables, int project, int caseNo) {
     try {
+        forgetLastPublication();
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
             gPublication.reset();
@@ -126,6 +128,16 @@ void CloseResultsDb(void) {
     } catch (const std::exception &) {
     }
     gPublication.reset();
+}
+
+int ResultsDbLastPublication(char *database, int size) {
+    if (database && size > 0) {
+        const std::string &where = lastPublishedDatabase();
+        size_t n = std::min(where.size(), static_cast<size_t>(size) - 1);
+        where.copy(database, n);
+        database[n] = '\0';
+    }
+    return lastPublishedRows();
 }
 
 void ResultsLinkFailInsert(int n) { failInsertAt(n); }

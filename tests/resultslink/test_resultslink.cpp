@@ -116,6 +116,13 @@ TEST_P(ResultsDbTest, EveryUpdateCallStoresItsRowInReportOrder) {
     ASSERT_EQ(publish("first", 2, project, 1, &expected), 1) << messages.all();
     EXPECT_EQ(read(project, 1), expected);
     EXPECT_TRUE(messages.texts.empty()) << messages.all();
+
+    char where[512];
+    EXPECT_EQ(ResultsDbLastPublication(where, sizeof where), 2 * 8);
+    EXPECT_EQ(std::string(where), db->target());
+    char tiny[4];
+    ResultsDbLastPublication(tiny, sizeof tiny);
+    EXPECT_EQ(std::string(tiny), db->target().substr(0, 3));
 }
 
 TEST_P(ResultsDbTest, SecondPublicationReplacesOnlyItsOwnProjectAndCase) {
@@ -140,6 +147,7 @@ TEST_P(ResultsDbTest, FailureAtEachInsertKeepsThePreviousPublicationWhole) {
         Messages messages;
         ResultsLinkFailInsert(n);
         EXPECT_EQ(publish("next", 3, project, 7), 1);
+        EXPECT_EQ(ResultsDbLastPublication(nullptr, 0), -1);
         EXPECT_EQ(read(project, 7), previous);
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_NE(messages.texts[0].find("nothing published for project " +
@@ -287,6 +295,33 @@ TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.all().find("Hunter2Secret"), std::string::npos) << messages.all();
     EXPECT_NE(messages.all().find("password=***"), std::string::npos) << messages.all();
+}
+
+TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
+    ScopedResultsDb db(ResultsDbKind::PostgreSQL);
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
+    UpdateY("previous", "a", "b", "c");
+    CloseResultsDb();
+
+    const std::string name = "quire_lost_" + std::to_string(project);
+    std::string uri = db.target();
+    uri += (uri.find('?') == std::string::npos ? "?" : "&");
+    uri += "application_name=" + name;
+    setTestSetting("RESULTSLINK_DB", uri.c_str());
+    Messages messages;
+    ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
+    UpdateY("next", "a", "b", "c");
+    executeResultsSql(ResultsDbKind::PostgreSQL, db.target(),
+                      "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                      "WHERE application_name = '" + name + "'");
+    UpdateY("next", "d", "e", "f");
+    CloseResultsDb();
+    EXPECT_EQ(db.rows("Y", project, 1), (std::vector<ResultRow>{{"previous", "a", "b", "c"}}));
+    ASSERT_EQ(messages.texts.size(), 1u) << messages.all();
+    EXPECT_NE(messages.texts[0].find("nothing published"), std::string::npos) << messages.texts[0];
 }
 
 // SQLite only: a table of another shape makes the database itself refuse an
