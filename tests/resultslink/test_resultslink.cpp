@@ -228,6 +228,19 @@ TEST_P(ResultsDbTest, ABadSettingOrTableNamePublishesNothing) {
     }
 }
 
+// A host that never closed its publication loses it, not the next one.
+TEST_P(ResultsDbTest, AnUnclosedPublicationIsDiscardedByTheNextOpen) {
+    Messages messages;
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, project, 10), 1);
+    UpdateY("unclosed", "a", "b", "c");
+    Tables expected;
+    ASSERT_EQ(publish("closed", 1, project, 10, &expected), 1);
+    EXPECT_EQ(read(project, 10), expected);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("never closed"), std::string::npos) << messages.texts[0];
+}
+
 // A row for a table the publication did not name would mix with rows its
 // open never removed: the publication fails instead.
 TEST_P(ResultsDbTest, ARowForATableNotOpenedFailsThePublication) {
