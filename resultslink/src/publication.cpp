@@ -13,11 +13,22 @@ int gInsertCount = 0;   // inserts attempted by the latest publication
 int gPublishedRows = -1;
 std::string gPublishedDatabase;
 
-std::string insertSql(const Table &table, const std::string &qualifiedName) {
+// Rows that share one INSERT: a row item list has at most 256 items, so a
+// W_Results call is one statement, well within both databases' limits on
+// bound parameters.
+constexpr size_t kRowsPerStatement = 256;
+
+std::string insertSql(const Table &table, const std::string &qualifiedName, size_t rows) {
     std::string sql = "INSERT INTO " + qualifiedName + " (project, case_no, seq, " +
-                      columnList(table) + ") VALUES ($1, $2, $3";
-    for (size_t i = 0; i < table.columns.size(); ++i) sql += ", $" + std::to_string(i + 4);
-    return sql + ")";
+                      columnList(table) + ") VALUES ";
+    const size_t width = table.columns.size() + 3;
+    for (size_t r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (size_t c = 0; c < width; ++c)
+            sql += (c ? ", $" : "$") + std::to_string(r * width + c + 1);
+        sql += ")";
+    }
+    return sql;
 }
 
 }  // namespace
@@ -107,20 +118,31 @@ void Publication::fail(const std::string &why) {
     failure_ = why;
 }
 
-void Publication::insert(const Table &table, const std::vector<Param> &values) {
+void Publication::insert(const Table &table, const std::vector<std::vector<Param>> &rows) {
     if (failed_) return;
     if (std::find(tables_.begin(), tables_.end(), &table) == tables_.end()) {
         fail(std::string("a row for ") + table.name + ", a table not named when it was opened");
         return;
     }
-    ++gInsertCount;
-    if (gFailInsertAt > 0 && gInsertCount == gFailInsertAt) {
+    for (size_t first = 0; first < rows.size() && !failed_; first += kRowsPerStatement) {
+        size_t count = std::min(kRowsPerStatement, rows.size() - first);
+        insertRows(table, rows.data() + first, count);
+    }
+}
+
+void Publication::insertRows(const Table &table, const std::vector<Param> *rows, size_t count) {
+    const int before = gInsertCount;
+    gInsertCount += static_cast<int>(count);
+    if (gFailInsertAt > before && gFailInsertAt <= gInsertCount) {
         fail(std::string("a row of ") + table.name + " was not stored: injected failure");
         return;
     }
-    std::vector<Param> params = {Param::of(project_), Param::of(case_), Param::of(seq_)};
-    params.insert(params.end(), values.begin(), values.end());
-    if (!db_->run(insertSql(table, qualified(table)), params))
+    std::vector<Param> params;
+    for (size_t r = 0; r < count; ++r) {
+        params.insert(params.end(), {Param::of(project_), Param::of(case_), Param::of(seq_)});
+        params.insert(params.end(), rows[r].begin(), rows[r].end());
+    }
+    if (!db_->run(insertSql(table, qualified(table), count), params))
         fail(std::string("a row of ") + table.name + " was not stored: " + db_->lastError());
 }
 

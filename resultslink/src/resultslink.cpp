@@ -54,7 +54,7 @@ void publishRow(const char *table, std::vector<Param> values) {
     guarded([&] {
         if (!gPublication) return;
         gPublication->nextCall();
-        gPublication->insert(*findTable(table), values);
+        gPublication->insert(*findTable(table), {values});
     });
 }
 
@@ -109,10 +109,11 @@ void UpdateW_Results(const char *section, const char *name, const char *unit,
             gPublication->fail("a W_Results row without its items");
             return;
         }
-        const Table &table = *findTable("W_Results");
+        std::vector<std::vector<Param>> rows;
         for (int i = 0; i < itemCount; ++i)
-            gPublication->insert(table, {Param::of(section), Param::of(name), Param::of(unit),
-                                         Param::of(i), Param::of(items[i])});
+            rows.push_back({Param::of(section), Param::of(name), Param::of(unit), Param::of(i),
+                            Param::of(items[i])});
+        gPublication->insert(*findTable("W_Results"), rows);
     });
 }
 
