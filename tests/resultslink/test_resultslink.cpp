@@ -228,6 +228,25 @@ TEST_P(ResultsDbTest, ABadSettingOrTableNamePublishesNothing) {
     }
 }
 
+// More items than one statement takes: every item kept, in order.
+TEST_P(ResultsDbTest, ALongRowItemListKeepsEveryItemInOrder) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; ++i) texts.push_back("item " + std::to_string(i));
+    std::vector<const char *> items;
+    for (const std::string &t : texts) items.push_back(t.c_str());
+    const char *const cashflow[] = {"dbo.W_Results", nullptr};
+    ASSERT_EQ(OpenResultsDb(cashflow, project, 13), 1);
+    UpdateW_Results("Sales", "", "units", items.data(), static_cast<int>(items.size()));
+    UpdateW_Results("Sales", "second", "call", items.data(), 1);
+    CloseResultsDb();
+
+    std::vector<ResultRow> expected;
+    for (int i = 0; i < 600; ++i)
+        expected.push_back({"Sales", "", "units", std::to_string(i), texts[i]});
+    expected.push_back({"Sales", "second", "call", "0", texts[0]});
+    EXPECT_EQ(db->rows("W_Results", project, 13), expected);
+}
+
 // A host that never closed its publication loses it, not the next one.
 TEST_P(ResultsDbTest, AnUnclosedPublicationIsDiscardedByTheNextOpen) {
     Messages messages;
@@ -364,7 +383,8 @@ TEST(ResultsDbSqlite, TheDefaultDatabaseIsResultsDbInTheCurrentDirectory) {
     ScopedResultsDb scope(ResultsDbKind::SQLite);
     setTestSetting("RESULTSLINK_DB", "");  // empty counts as unset
     const fs::path home = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("quire_results_" + std::to_string(testProject()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quire_results_" + std::to_string(testProject()));
     fs::remove_all(dir);
     fs::create_directory(dir);
     fs::current_path(dir);
