@@ -58,7 +58,7 @@ std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> 
     std::unique_ptr<Backend> db =
         target.postgres ? openPostgres(target.location, error) : openSqlite(target.location, error);
     if (!db) {
-        tell(target, "cannot connect: " + error);
+        tell(target, "cannot open: " + error);
         return nullptr;
     }
     std::unique_ptr<Publication> p(new Publication(target, std::move(db), project, caseNo));

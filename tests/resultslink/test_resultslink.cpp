@@ -303,7 +303,7 @@ TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
         EXPECT_EQ(OpenResultsDb(kAllTables, 1, 1), 0);
         ASSERT_EQ(messages.texts.size(), 1u);
         const std::string &m = messages.texts[0];
-        EXPECT_NE(m.find("cannot connect"), std::string::npos) << m;
+        EXPECT_NE(m.find("cannot open"), std::string::npos) << m;
         EXPECT_NE(m.find("***"), std::string::npos) << m;
         EXPECT_EQ(m.find(c.secret), std::string::npos) << m;
         EXPECT_EQ(m.find("Hun%74er2"), std::string::npos) << m;
