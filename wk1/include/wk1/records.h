@@ -32,6 +32,28 @@ enum RecordType : short {
 constexpr int kCellBodyHead = 5;
 // Length of the name field of a WK1 name record.
 constexpr int kNameFieldSize = 16;
+// A name record: the name field, then first column, first row, last column,
+// last row as 16-bit values.
+constexpr int kNameRecordSize = kNameFieldSize + 8;
+
+// The BOF revision of WK1 files, and the range of revisions read as WK1.
+constexpr unsigned kWk1Revision = 0x0406;
+constexpr unsigned kFirstWk1Revision = 0x0404;
+
+// The native file's cell records put an 11-byte attribute head in front of
+// the WK1 cell body (so the body starts at data byte 11 and the content at
+// 16). A cell without attributes has zeros there except for its display
+// decimals, 2.
+constexpr int kNativeAttrHead = 11;
+constexpr int kNativeDecimalsByte = 10;
+constexpr int kDefaultDecimals = 2;
+
+// The value a formula cell stores when its result is a text (a NaN); the
+// text itself follows in a STRING record.
+constexpr unsigned long long kTextResultBits = 0x7FF1000000000000ull;
+
+// Longest formula program a cell may hold (the 16-bit length not counted).
+constexpr int kMaxFormulaCode = 1022;
 
 }  // namespace wk1
 
