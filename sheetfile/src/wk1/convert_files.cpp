@@ -17,21 +17,21 @@ using namespace sheetfile::wk1conv;
 
 namespace {
 
-uint16_t handleU16(const unsigned char *storage, int offset) { return wk1::readU16(storage + offset); }
-
-int exportRecords(lfile *handle, unsigned char *storage, const char *qsfPath,
-                  std::vector<unsigned char> &out) {
+int exportRecords(lfile *handle, const char *qsfPath, std::vector<unsigned char> &out) {
     Wk1Export exporter;
     ConvertFault fault;
-    for (long index = 0; wksnextr(handle) != -1; ++index) {
-        const uint16_t type = handleU16(storage, LFILE_TYPE_OFFSET);
-        const size_t length = handleU16(storage, LFILE_LENGTH_OFFSET);
-        if (length > size_t(LFILE_DATA_CAPACITY) ||
-            !exporter.take(type, storage + LFILE_DATA_OFFSET, length, fault)) {
-            wkswin_printf("Cannot convert '%s': record %ld: %s.", qsfPath, index,
-                          fault.what.empty() ? "record longer than its handle" : fault.what.c_str());
+    while (wksnextr(handle) != -1) {
+        const uint16_t type = uint16_t(wks_record_type(handle));
+        const size_t length = uint16_t(wks_record_length(handle));
+        if (!exporter.take(type, wks_record_data(handle), length, fault)) {
+            wkswin_printf("Cannot convert '%s': record at byte %ld: %s.", qsfPath,
+                          wks_offset(handle), fault.what.c_str());
             return WK1_CONVERT_DAMAGED;
         }
+    }
+    if (const char *error = wks_error(handle)) {
+        wkswin_printf("Cannot convert '%s': %s", qsfPath, error);
+        return WK1_CONVERT_DAMAGED;
     }
     exporter.finish(out);
     return 0;
@@ -48,13 +48,13 @@ int writeNative(const std::vector<unsigned char> &native, const char *qsfPath) {
     bool ok = true;
     for (size_t at = 0; ok && at < native.size();) {
         const uint16_t length = wk1::readU16(native.data() + at + 2);
-        std::memcpy(storage + LFILE_TYPE_OFFSET, native.data() + at, 4);
-        std::memcpy(storage + LFILE_DATA_OFFSET, native.data() + at + 4, length);
+        wks_set_record(handle, short(wk1::readU16(native.data() + at)), short(length));
+        std::memcpy(wks_record_data(handle), native.data() + at + 4, length);
         ok = wkswrec(handle) == 0;
         at += 4 + size_t(length);
     }
-    ok = wksclose(handle) == 0 && ok;
-    if (ok) return 0;
+    if (!ok) wksabandon(handle);
+    if (ok && wksclose(handle) == 0) return 0;
     wkswin_printf("Cannot write file '%s'.", qsfPath);
     return WK1_CONVERT_CANNOT_WRITE;
 }
@@ -73,13 +73,15 @@ int qsf_to_wk1(const char *qsfPath, const char *wk1Path) {
             return WK1_CONVERT_CANNOT_READ;
         }
         std::vector<unsigned char> out;
-        const int result = exportRecords(handle, storage, qsfPath, out);
-        const bool readOk = wksclose(handle) == 0;
-        if (result != 0) return result;
-        if (!readOk) {
-            wkswin_printf("Cannot convert '%s': the file is damaged.", qsfPath);
-            return WK1_CONVERT_DAMAGED;
+        int result;
+        try {
+            result = exportRecords(handle, qsfPath, out);
+        } catch (const std::bad_alloc &) {
+            wksclose(handle);
+            throw;
         }
+        wksclose(handle);
+        if (result != 0) return result;
         if (!replaceFile(wk1Path, out)) {
             wkswin_printf("Cannot write file '%s'.", wk1Path);
             return WK1_CONVERT_CANNOT_WRITE;

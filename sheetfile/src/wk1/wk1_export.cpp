@@ -40,10 +40,10 @@ bool Wk1Export::take(uint16_t type, const unsigned char *data, size_t length,
 
 bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length,
                          ConvertFault &fault) {
-    if (length < size_t(wk1::kNativeAttrHead)) return fault.set(0, "cell record shorter than its head");
-    const unsigned char *body = data + wk1::kNativeAttrHead;
+    if (length < size_t(wk1::cellhead::kFormat)) return fault.set(0, "cell record shorter than its head");
+    const unsigned char *body = data + wk1::cellhead::kFormat;
     CellBody cell;
-    if (const char *bad = checkCellBody(type, body, length - wk1::kNativeAttrHead, cell))
+    if (const char *bad = checkCellBody(type, body, length - wk1::cellhead::kFormat, cell))
         return fault.set(0, bad);
     const bool followsItsFormula = cell.col == lastFormulaCol_ && cell.row == lastFormulaRow_;
     lastFormulaCol_ = lastFormulaRow_ = -1;

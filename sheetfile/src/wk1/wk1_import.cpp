@@ -73,12 +73,12 @@ private:
     bool nativeCell(const RecordView &r, CellBody &cell, std::vector<unsigned char> &out) {
         if (const char *bad = checkCellBody(r.type, r.data, r.length, cell))
             return fault_.set(r.offset, bad);
-        const size_t size = size_t(wk1::kNativeAttrHead) + cell.used;
+        const size_t size = size_t(wk1::cellhead::kFormat) + cell.used;
         if (size > size_t(LFILE_DATA_CAPACITY))
             return fault_.set(r.offset, "cell record too long for a worksheet record");
         out.assign(size, 0);
-        out[wk1::kNativeDecimalsByte] = wk1::kDefaultDecimals;
-        std::memcpy(out.data() + wk1::kNativeAttrHead, r.data, cell.used);
+        out[wk1::cellhead::kDecimals] = wk1::kDefaultDecimals;
+        std::memcpy(out.data() + wk1::cellhead::kFormat, r.data, cell.used);
         return true;
     }
 
@@ -103,7 +103,7 @@ private:
         if (!hasFormula_ || cell.col != formulaCell_.col || cell.row != formulaCell_.row)
             return true;  // a stray text result stands for nothing
         unsigned long long marker = wk1::kTextResultBits;
-        std::memcpy(formula_.data() + wk1::kNativeAttrHead + kFormulaValue, &marker, 8);
+        std::memcpy(formula_.data() + wk1::cellhead::kFormat + kFormulaValue, &marker, 8);
         flushFormula();
         appendRecord(native_, r.type, scratch_.data(), scratch_.size());
         return true;
