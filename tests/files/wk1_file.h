@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sheetfile.h"
+
 namespace wk1_test {
 
 inline void put16(std::string &s, uint16_t v) {
@@ -115,6 +117,33 @@ inline std::vector<Record> parse(const std::string &bytes) {
     }
     EXPECT_EQ(at, bytes.size());
     return out;
+}
+
+// A native worksheet file written through the library's record calls;
+// cell records take the native head: 11 bytes of attributes (decimals 2),
+// then the WK1 body.
+inline std::string nativeCell(int col, int row, const std::string &content, uint8_t format = 0xFF) {
+    std::string d(11, '\0');
+    d[10] = 2;
+    d.push_back(char(format));
+    put16(d, uint16_t(col));
+    put16(d, uint16_t(row));
+    return d + content;
+}
+
+inline bool writeNativeFile(const std::string &path, const std::vector<Record> &records) {
+    alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
+    lfile *handle = wksopen(storage, "", path.c_str());
+    if (!handle) return false;
+    for (const Record &r : records) {
+        wks_set_record(handle, short(r.type), short(r.data.size()));
+        std::memcpy(wks_record_data(handle), r.data.data(), r.data.size());
+        if (wkswrec(handle) != 0) {
+            wksabandon(handle);
+            return false;
+        }
+    }
+    return wksclose(handle) == 0;
 }
 
 inline std::string readFile(const std::filesystem::path &path) {

@@ -27,6 +27,8 @@ const char *checkName(const RecordView &r) {
     const unsigned char *nul = static_cast<const unsigned char *>(
         std::memchr(r.data, 0, wk1::kNameFieldSize));
     if (!nul || nul == r.data) return "range name empty or without its NUL";
+    for (const unsigned char *c = r.data; c < nul; ++c)
+        if (*c < 0x20 || *c > 0x7E) return "range name with a character that is not printable";
     const unsigned char *c = r.data + wk1::kNameFieldSize;
     for (int i = 0; i < 2; ++i)
         if (!validCorner(int16_t(wk1::readU16(c + 4 * i)), int16_t(wk1::readU16(c + 4 * i + 2))))
