@@ -11,7 +11,7 @@
 void *quireAlloc(size_t bytes);        // null when memory ran out
 void *quireAllocZeroed(size_t bytes);  // zero-filled, or null
 void quireFree(void *block);           // null is ignored
-char *quireStrdup(const char *text);   // heap copy, or null
+QUIRE_API char *quireStrdup(const char *text);  // heap copy, or null
 
 // Scratch blocks of a fixed size that the hot paths take and give back many
 // times a second (the evaluation stack, result texts). A taken block comes
