@@ -1,5 +1,5 @@
-// Helpers of the report tests: a scratch directory per test (report names
-// are bare file names in the current directory), sheets filled as a host
+// Helpers of the report tests: a scratch directory per test to work in
+// (report names are bare file names in the current directory), sheets filled as a host
 // grid fills them, and a recorder standing in for the results database.
 #ifndef QUIRE_REPORT_FIXTURE_H
 #define QUIRE_REPORT_FIXTURE_H
@@ -7,46 +7,34 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "quire_test.h"
+#include "scratch_dir.h"
 #include "reports/results_link.h"
 
-// Runs each test in a fresh directory of its own.
-class ScratchDir {
+// Runs each test inside a scratch directory of its own.
+class InScratchDir {
 public:
-    ScratchDir() {
-        char pattern[] = "/tmp/quire-reports-XXXXXX";
-        dir_ = mkdtemp(pattern);
+    InScratchDir() {
         if (!getcwd(old_, sizeof old_)) old_[0] = '\0';
-        if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << dir_;
+        if (chdir(dir_.path("").c_str()) != 0) ADD_FAILURE() << "cannot enter " << path();
     }
-    ~ScratchDir() {
-        if (old_[0] && chdir(old_) != 0) ADD_FAILURE() << "cannot leave " << dir_;
-        std::string command = "rm -rf '" + dir_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
+    ~InScratchDir() {
+        if (old_[0] && chdir(old_) != 0) ADD_FAILURE() << "cannot leave " << path();
     }
-    const std::string &path() const { return dir_; }
+    std::string path() const { return dir_.path("."); }
 
 private:
-    std::string dir_;
+    ScratchDir dir_;
     char old_[4096];
 };
 
-inline std::string readText(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+inline std::string readText(const std::string &name) { return ScratchDir::read(name); }
 inline void writeText(const std::string &name, const std::string &text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
+    ScratchDir::write(name, text);
 }
 
 // One call that reached the results database.
@@ -132,7 +120,7 @@ private:
 // An engine with an empty sheet, run in a scratch directory.
 class ReportTest : public EngineTest {
 protected:
-    ScratchDir scratch;
+    InScratchDir scratch;
 
     // Puts `text` at 0-based (col, row) as the host grid types it: numbers,
     // labels, and formulas starting with + @ or (.
