@@ -1,12 +1,13 @@
 // Helpers of the report tests: a scratch directory per test to work in
-// (report names are bare file names in the current directory), sheets filled as a host
-// grid fills them, and a recorder standing in for the results database.
+// (report names are bare file names in the current directory), sheets filled
+// as a host grid fills them, and a recorder standing in for the results
+// database.
 #ifndef QUIRE_REPORT_FIXTURE_H
 #define QUIRE_REPORT_FIXTURE_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,18 +19,15 @@
 // Runs each test inside a scratch directory of its own.
 class InScratchDir {
 public:
-    InScratchDir() {
-        if (!getcwd(old_, sizeof old_)) old_[0] = '\0';
-        if (chdir(dir_.path("").c_str()) != 0) ADD_FAILURE() << "cannot enter " << path();
+    InScratchDir() : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path("."));
     }
-    ~InScratchDir() {
-        if (old_[0] && chdir(old_) != 0) ADD_FAILURE() << "cannot leave " << path();
-    }
+    ~InScratchDir() { std::filesystem::current_path(old_); }
     std::string path() const { return dir_.path("."); }
 
 private:
     ScratchDir dir_;
-    char old_[4096];
+    std::filesystem::path old_;
 };
 
 inline std::string readText(const std::string &name) { return ScratchDir::read(name); }
