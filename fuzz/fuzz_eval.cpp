@@ -20,8 +20,9 @@ namespace {
 // Most inputs have their references brought near the small sheet (absolute
 // coordinates taken modulo 16, relative offsets within -8..7): ranges over
 // the whole grid cost milliseconds per input, and inputs that only land on
-// empty cells teach little. One input in eight keeps its references as they
-// are, which keeps ranges reaching past the grid in the run.
+// empty cells teach little. One input in 64 keeps its references as they
+// are, which keeps ranges over the whole grid and past it in the run without
+// letting them take most of its time.
 uint16_t nearWord(uint16_t word) {
     if (!(word & wk1::kRelativeBit)) return uint16_t(word % 16);
     int offset = int(word & 0x3FFF);
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<Placed> placed;
     Placed cell;
     std::string code;
-    const bool keepReferences = (settings >> 5) == 7;
+    const bool keepReferences = (settings & 0xFC) == 0xFC;
     while (placed.size() < 8 && nextProgram(data, size, &cell, &code)) {
         if (!keepReferences) bringReferencesNear(code);
         q.ssPutCellFormulaBin(cell.col, cell.row, code.data());
