@@ -1,6 +1,7 @@
 // The error sink, the debug report, the beep and the out-of-memory alert.
 #include "diagnostics.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ QuireTextObserver gErrorObserver = nullptr;
 void *gErrorUser = nullptr;
 QuireTextObserver gMemErrObserver = nullptr;
 void *gMemErrUser = nullptr;
+std::atomic<long> gMemErrCount{0};
 
 }  // namespace
 
@@ -55,7 +57,10 @@ void CQuire::ssDebug(const char *format, ...) {
 
 void CQuire::sslib_beep() { platformBeep(); }
 
+long quireMemErrCount() { return gMemErrCount.load(); }
+
 void CQuire::sslib_mem_err(const char *routine) {
+    ++gMemErrCount;
     if (gMemErrObserver) gMemErrObserver(routine, gMemErrUser);
     sslib_beep();
     wkswin_printf("%s", kOutOfMemoryText);
