@@ -114,7 +114,8 @@ struct ReaderMarks {
 
 void CQuire::markLaterReader(short s, void *user) {
     auto *m = static_cast<ReaderMarks *>(user);
-    if (m->aux[s].position > m->after && !(m->table[s].flag & CALC_DIRTY))
+    if (m->aux[s].position > m->after && !(m->table[s].flag & CALC_DIRTY) &&
+        readerStillReads(*m->engine, s))
         m->engine->markChain(s, m->stamp, m->stopEarly);
 }
 

@@ -147,23 +147,15 @@ ReaderIndex *buildReaderIndex(CQuire &q) {
     return ix;
 }
 
-namespace {
-
-// A cell can leave the store while its entry stays listed; from then on its
-// formula reads nothing, whatever the index recorded.
-bool holdsFormula(const CQuire &q, short entry) {
+bool readerStillReads(const CQuire &q, short entry) {
     const CalcEntry &e = q.Recalc->CalcTable[entry];
     return storedFormula(q.sheet, q.formTab, q.formTabSize, e.col, e.row) != nullptr;
 }
 
-}  // namespace
-
 void forEachReader(const CQuire &q, const ReaderIndex *ix, short col, short row,
                    ReaderVisitor visit, void *user) {
     int32_t key = col * 8192 + row;
-    auto reach = [&](short entry) {
-        if (holdsFormula(q, entry)) visit(entry, user);
-    };
+    auto reach = [&](short entry) { visit(entry, user); };
     for (int32_t l = ix->heads[slotOf(key, ix->mask)]; l >= 0; l = ix->links[l].next)
         if (ix->links[l].key == key) reach(ix->links[l].entry);
     for (int32_t s = ix->columnStart[col]; s < ix->columnStart[col + 1]; ++s) {
