@@ -20,6 +20,11 @@ typedef void (*ReaderVisitor)(short entry, void *user);
 void forEachReader(const CQuire &q, const ReaderIndex *index, short col, short row,
                    ReaderVisitor visit, void *user);
 
+// What forEachReader would visit for the cell of listed entry `entry`, when
+// that is known to be little: 0 = nothing, a positive entry = that entry
+// only (perhaps several times). -1 = ask forEachReader.
+short soleReaderOf(const ReaderIndex *index, short entry);
+
 // A cell can leave the store while its entry stays listed; from then on its
 // formula reads nothing, whatever the index recorded.
 bool readerStillReads(const CQuire &q, short entry);
