@@ -6,8 +6,8 @@
  * of the engine; `context` is the value the engine keeps in its fileContext
  * and hands to every formula and name call unchanged.
  *
- * Calls still to be built return their failure value, as noted at each one:
- * the record calls and conversions arrive with the worksheet files. */
+ * The WK1 conversions are still to be built and return their failure value,
+ * as noted at each. */
 #ifndef SHEETFILE_H
 #define SHEETFILE_H
 
@@ -41,20 +41,45 @@ typedef struct lfile lfile;
 #define LFILE_DATA_CAPACITY (LFILE_STORAGE_SIZE - LFILE_DATA_OFFSET)
 
 /* Opens a worksheet file for reading (readName not empty) or writing
- * (writeName not empty). Returns the handle in `storage`, or null.
- * Not built yet: always null. */
+ * (writeName not empty). Returns the handle in `storage`, or null when the
+ * file cannot be opened or created. A file opened for reading whose header
+ * is not that of a worksheet file still gives a handle: its first wksnextr
+ * ends the loop and wks_error says what is wrong. Writing goes to a
+ * temporary file beside writeName, which replaces writeName only when
+ * wksclose finishes it without error. */
 SHEETFILE_API lfile *wksopen(void *storage, const char *readName, const char *writeName);
 
-/* Reads the next record into the handle; -1 at the end of the file.
- * Not built yet: always -1. */
+/* Reads the next record into the handle: 0 when the handle holds it, -1 at
+ * the end record or when the file is damaged (wks_error then says how). */
 SHEETFILE_API short wksnextr(lfile *handle);
 
 /* Appends the record held in the handle to the file being written; 0, or -1
- * on failure. Not built yet: always -1. */
+ * when the record is refused (length outside 0..LFILE_DATA_CAPACITY) or the
+ * write failed. After a failure every further write fails as well and
+ * wksclose leaves the target as it was. */
 SHEETFILE_API short wkswrec(lfile *handle);
 
-/* Finishes the file; 0, or -1 on failure. */
+/* Finishes the file and releases the handle. For a file being written: the
+ * end record, a flush to disk and the rename over the target; 0, or -1 when
+ * any write failed (the temporary file is removed, the target untouched).
+ * For a file read to its end record in a main load, its header becomes the
+ * current header. */
 SHEETFILE_API short wksclose(lfile *handle);
+
+/* Releases the handle without finishing the file: a file being written is
+ * removed and the target left as it was. */
+SHEETFILE_API void wksabandon(lfile *handle);
+
+/* Why reading or writing stopped: a message naming the file and the byte
+ * offset, or null while all went well. Valid until the handle is closed. */
+SHEETFILE_API const char *wks_error(const lfile *handle);
+
+/* The message of the last wksclose that failed, or null when none has. */
+SHEETFILE_API const char *wks_last_error(void);
+
+/* Byte offset in the file of the record the handle holds (of its type
+ * field), for messages about that record. */
+SHEETFILE_API long wks_offset(const lfile *handle);
 
 /* Writes the bytecode length into the first two bytes of a formula buffer. */
 SHEETFILE_API void wksni(char *formulaBuffer, unsigned short length);
@@ -62,7 +87,8 @@ SHEETFILE_API void wksni(char *formulaBuffer, unsigned short length);
 /* Called after a failed open for writing. */
 SHEETFILE_API void wks_cleanup(void);
 
-/* 0 before, 1 after a read that is not the main load of a worksheet. */
+/* 0 before, 1 after a read that is not the main load of a worksheet. A read
+ * made while the flag is 0 leaves the current header alone. */
 SHEETFILE_API void set_open_for_load(int32_t flag);
 
 /* 1 while another worksheet's cell is read for a linked reference. */
@@ -70,6 +96,33 @@ SHEETFILE_API extern short Open_for_atat;
 
 /* Called after every recalculation: releases files read for linked cells. */
 SHEETFILE_API void cleanup_file_list(void);
+
+/* The record fields of a handle. */
+static inline short wks_record_type(const lfile *handle) {
+    const unsigned char *p = (const unsigned char *)handle + LFILE_TYPE_OFFSET;
+    return (short)(uint16_t)(p[0] | (p[1] << 8));
+}
+static inline short wks_record_length(const lfile *handle) {
+    const unsigned char *p = (const unsigned char *)handle + LFILE_LENGTH_OFFSET;
+    return (short)(uint16_t)(p[0] | (p[1] << 8));
+}
+static inline unsigned char *wks_record_data(lfile *handle) {
+    return (unsigned char *)handle + LFILE_DATA_OFFSET;
+}
+static inline void wks_set_record(lfile *handle, short type, short length) {
+    unsigned char *p = (unsigned char *)handle;
+    p[LFILE_TYPE_OFFSET] = (unsigned char)(type & 0xFF);
+    p[LFILE_TYPE_OFFSET + 1] = (unsigned char)((uint16_t)type >> 8);
+    p[LFILE_LENGTH_OFFSET] = (unsigned char)(length & 0xFF);
+    p[LFILE_LENGTH_OFFSET + 1] = (unsigned char)((uint16_t)length >> 8);
+}
+
+/* ---- name contexts ------------------------------------------------------
+ * Every open worksheet has a context of its own for its range names. A new
+ * context is never 0 and never one still held; releasing it forgets its
+ * names. */
+SHEETFILE_API int32_t wks_new_context(void);
+SHEETFILE_API void wks_release_context(int32_t context);
 
 /* ---- formula language ---------------------------------------------------
  * The formula text of WK1 worksheets: operators from loosest to tightest
@@ -119,6 +172,14 @@ SHEETFILE_API const char *wkslr(int32_t context, const char *name);
  * "IW1"), for a corner outside the sheet, or when memory ran out. */
 SHEETFILE_API int wkslr_define(int32_t context, const char *name, short col1, short row1,
                                short col2, short row2);
+
+/* Defines a range name as a worksheet file spells it: 1 to WKS_NAME_MAX
+ * printable characters, blanks and hyphens included, with no check of its
+ * shape (wkslr finds it in any letter case). Returns 0, or non-zero for an
+ * empty, too long or unprintable name, a corner outside the sheet, or when
+ * memory ran out. */
+SHEETFILE_API int wkslr_define_stored(int32_t context, const char *name, short col1, short row1,
+                                      short col2, short row2);
 
 /* Removes a range name; 0 when removed, non-zero when there was none. */
 SHEETFILE_API int wkslr_delete(int32_t context, const char *name);

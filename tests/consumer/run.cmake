@@ -8,11 +8,22 @@ if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
 set(flags "")
+set(link_flags "")
 if(SANITIZE)
-  set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined"
-            "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined")
+  set(flags "-fsanitize=address,undefined")
+  set(link_flags "${flags}")
+  if(SANITIZER_RUNTIME_DIR)  # clang: the shared runtime the engine was linked with
+    string(APPEND link_flags " -shared-libsan -Wl,-rpath,${SANITIZER_RUNTIME_DIR}")
+  endif()
 endif()
-set(cross "")
+set(options -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+# Flags are passed only when there are any, so that a toolchain's own stay.
+if(flags)
+  list(APPEND options "-DCMAKE_CXX_FLAGS=${flags}")
+endif()
+if(link_flags)
+  list(APPEND options "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
+endif()
 if(TOOLCHAIN AND NOT IS_ABSOLUTE ${TOOLCHAIN})
   # Given relative to the build folder or, failing that, the source tree.
   if(EXISTS ${BUILD_DIR}/${TOOLCHAIN})
@@ -24,10 +35,11 @@ endif()
 if(TOOLCHAIN)
   # A cross build's package search is confined to the target's root: name
   # the package folder directly.
-  set(cross -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -Ddllquire_DIR=${prefix}/lib/cmake/dllquire)
+  list(APPEND options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+                      -Ddllquire_DIR=${prefix}/lib/cmake/dllquire)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build
-                        -DCMAKE_PREFIX_PATH=${prefix} ${flags} ${cross}
+                        -DCMAKE_PREFIX_PATH=${prefix} ${options}
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure failed: ${rc}")

@@ -90,8 +90,20 @@ const NameRecord *findNameByCorners(int32_t context, const RangeCorners &c) {
     return nullptr;
 }
 
+bool isValidStoredName(const char *name, size_t length) {
+    if (length == 0 || length > WKS_NAME_MAX) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (name[i] < 0x20 || name[i] > 0x7E) return false;
+    return true;
+}
+
 int defineName(int32_t context, const char *name, size_t length, const RangeCorners &c) {
-    if (!isValidRangeName(name, length) || !inSheet(c.col1, c.row1) || !inSheet(c.col2, c.row2))
+    if (!isValidRangeName(name, length)) return 1;
+    return defineStoredName(context, name, length, c);
+}
+
+int defineStoredName(int32_t context, const char *name, size_t length, const RangeCorners &c) {
+    if (!isValidStoredName(name, length) || !inSheet(c.col1, c.row1) || !inSheet(c.col2, c.row2))
         return 1;
     NameList &list = tables()[context];
     auto it = position(list, name, length);

@@ -41,6 +41,10 @@ const NameRecord *findNameByCorners(int32_t context, const RangeCorners &corners
 
 // 0, or non-zero for an invalid name or corner. May throw std::bad_alloc.
 int defineName(int32_t context, const char *name, size_t length, const RangeCorners &corners);
+// A name as a worksheet file may spell it: 1 to WKS_NAME_MAX printable
+// characters, blanks and hyphens allowed, any shape.
+bool isValidStoredName(const char *name, size_t length);
+int defineStoredName(int32_t context, const char *name, size_t length, const RangeCorners &c);
 int deleteName(int32_t context, const char *name, size_t length);
 int nameCount(int32_t context);
 const NameRecord *nameAt(int32_t context, int index);

@@ -41,6 +41,16 @@ int wkslr_define(int32_t context, const char *name, short col1, short row1, shor
     }
 }
 
+int wkslr_define_stored(int32_t context, const char *name, short col1, short row1, short col2,
+                        short row2) {
+    if (!name) return 1;
+    try {
+        return defineStoredName(context, name, std::strlen(name), {col1, row1, col2, row2});
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+}
+
 int wkslr_delete(int32_t context, const char *name) {
     if (!name) return 1;
     return deleteName(context, name, std::strlen(name));

@@ -32,6 +32,39 @@ enum RecordType : short {
 constexpr int kCellBodyHead = 5;
 // Length of the name field of a WK1 name record.
 constexpr int kNameFieldSize = 16;
+// A name record: the name field, then first column, first row, last column,
+// last row (16-bit each).
+constexpr int kNameRecordSize = kNameFieldSize + 8;
+
+// The native file's cell records put 11 bytes of cell attributes in front
+// of the WK1 cell body, so that bytes 11 onwards are exactly that body.
+namespace cellhead {
+constexpr int kHostWordA = 0;   // 16-bit
+constexpr int kHostWordB = 2;   // 16-bit
+constexpr int kReserved = 4;    // written 0
+constexpr int kFlags = 5;       // kReadOnlyBit; other bits written 0
+constexpr int kHostByteB = 6;
+constexpr int kHostByteC = 7;
+constexpr int kHostByteD = 8;
+constexpr int kHostByteA = 9;
+constexpr int kDecimals = 10;
+constexpr int kFormat = 11;     // the WK1 cell body starts here
+constexpr int kColumn = 12;     // 16-bit, 0-based
+constexpr int kRow = 14;        // 16-bit, 0-based
+constexpr int kSize = 16;       // content follows
+constexpr unsigned char kReadOnlyBit = 0x08;
+}  // namespace cellhead
+
+// Data lengths of the native records, as written; a record read may be
+// longer than these, never shorter.
+constexpr int kSettingLength = 1;                      // types 2, 3, 36, 47
+constexpr int kRangeLength = 8;                        // type 6
+constexpr int kBlankLength = cellhead::kSize;          // type 12
+constexpr int kIntegerLength = cellhead::kSize + 2;    // type 13
+constexpr int kNumberLength = cellhead::kSize + 8;     // type 14
+constexpr int kTextLengthMin = cellhead::kSize + 1;    // types 15 and 51: text + NUL
+constexpr int kFormulaHeadLength = cellhead::kSize + 10;  // type 16: value, code length
+constexpr int kMaxFormulaCode = 1022;                  // bytecode after its length field
 
 }  // namespace wk1
 
