@@ -5,8 +5,12 @@
  * RESULTSLINK_DB (an SQLite file path or a postgresql:// URI), results.db in
  * the current directory by default. All texts are valid only during a call.
  *
- * Not built yet: OpenResultsDb always answers 0 (not ready), so no row is
- * published. */
+ * A publication is all or nothing: OpenResultsDb starts a transaction and
+ * removes the earlier rows of its project and case from the named tables,
+ * and only CloseResultsDb commits. After any failure CloseResultsDb rolls
+ * back, the database keeps the previous publication, and the user is told
+ * through sheetfile's message sink (wkswin_printf). The tables are described
+ * in resultslink/schema.sql. */
 #ifndef RESULTSLINK_H
 #define RESULTSLINK_H
 
@@ -24,10 +28,12 @@
 extern "C" {
 #endif
 
-/* `tables` is a null-terminated list of table names; the two further
- * arguments are reserved and passed as 0. Non-zero when the database is
- * ready for the Update calls. */
-RESULTSLINK_API int OpenResultsDb(const char *const *tables, int reserved1, int reserved2);
+/* `tables` is a null-terminated list of report table names ("dbo.Y" or
+ * "Y"); then the project and the case, where 0 takes the setting
+ * RESULTSLINK_PROJECT or RESULTSLINK_CASE (0 when unset). Non-zero when the
+ * database is ready for the Update calls; the reason for a 0 has been shown
+ * to the user. */
+RESULTSLINK_API int OpenResultsDb(const char *const *tables, int project, int caseNo);
 
 RESULTSLINK_API void UpdateY(const char *section, const char *item0, const char *item1,
                              const char *item2);

@@ -1,0 +1,95 @@
+-- The results database: the tables the text reports are published to.
+--
+-- resultslink creates them when they are missing. On PostgreSQL they live in
+-- the schema dbo, as below; SQLite has no schemas, and there the same tables
+-- carry their bare names (Y, Y_CapitalSummary, V, W, W_Results, X).
+--
+-- Every table starts with the publication's key:
+--   project, case_no  the two arguments of OpenResultsDb, or where they are 0
+--                     the settings RESULTSLINK_PROJECT and RESULTSLINK_CASE
+--                     (0 when unset)
+--   seq               the Update call's number within its publication, from 1,
+--                     counted over all the tables of the report, so ordering
+--                     by seq gives the rows in report order
+-- then the report's texts, exactly as they stand in the text file. W_Results
+-- holds one row per item of a cash-flow row: item_index counts them from 0.
+--
+-- A publication replaces all the rows of its project and case in the tables
+-- of its report, in one transaction: readers see the previous publication
+-- whole until the new one is committed whole.
+
+CREATE SCHEMA IF NOT EXISTS dbo;
+
+CREATE TABLE IF NOT EXISTS dbo.Y (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    section TEXT,
+    item0 TEXT,
+    item1 TEXT,
+    item2 TEXT,
+    PRIMARY KEY (project, case_no, seq)
+);
+
+CREATE TABLE IF NOT EXISTS dbo.Y_CapitalSummary (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    item0 TEXT,
+    item1 TEXT,
+    item2 TEXT,
+    item3 TEXT,
+    item4 TEXT,
+    item5 TEXT,
+    item6 TEXT,
+    item7 TEXT,
+    PRIMARY KEY (project, case_no, seq)
+);
+
+CREATE TABLE IF NOT EXISTS dbo.V (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    section TEXT,
+    item0 TEXT,
+    item1 TEXT,
+    item2 TEXT,
+    PRIMARY KEY (project, case_no, seq)
+);
+
+CREATE TABLE IF NOT EXISTS dbo.W (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    name TEXT,
+    unit TEXT,
+    item1 TEXT,
+    item2 TEXT,
+    PRIMARY KEY (project, case_no, seq)
+);
+
+CREATE TABLE IF NOT EXISTS dbo.W_Results (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    section TEXT,
+    name TEXT,
+    unit TEXT,
+    item_index INTEGER NOT NULL,
+    item TEXT,
+    PRIMARY KEY (project, case_no, seq, item_index)
+);
+
+CREATE TABLE IF NOT EXISTS dbo.X (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    item0 TEXT,
+    item1 TEXT,
+    item2 TEXT,
+    item3 TEXT,
+    item4 TEXT,
+    item5 TEXT,
+    item6 TEXT,
+    PRIMARY KEY (project, case_no, seq)
+);

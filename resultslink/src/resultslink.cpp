@@ -1,0 +1,140 @@
+// The C interface: one publication at a time, from OpenResultsDb to
+// CloseResultsDb. No exception leaves these calls.
+#include "resultslink.h"
+
+#include <memory>
+#include <new>
+
+#include "publication.h"
+#include "resultslink_testing.h"
+
+using namespace resultslink;
+
+namespace {
+
+std::unique_ptr<Publication> gPublication;
+
+// Project and case: the arguments, or the settings where an argument is 0.
+bool publicationKey(int project, int caseNo, int &outProject, int &outCase) {
+    std::string error;
+    outProject = project;
+    outCase = caseNo;
+    if ((project == 0 && !integerSetting("RESULTSLINK_PROJECT", outProject, error)) ||
+        (caseNo == 0 && !integerSetting("RESULTSLINK_CASE", outCase, error))) {
+        tell(databaseTarget(), error);
+        return false;
+    }
+    return true;
+}
+
+bool tablesNamed(const char *const *names, std::vector<const Table *> &tables) {
+    for (const char *const *name = names; name && *name; ++name) {
+        const Table *table = findTable(*name);
+        if (!table) {
+            tell(databaseTarget(), std::string("no report table is named ") + *name);
+            return false;
+        }
+        tables.push_back(table);
+    }
+    return true;
+}
+
+template <typename Call>
+void guarded(Call call) {
+    try {
+        call();
+    } catch (const std::exception &e) {
+        if (gPublication) gPublication->fail(e.what());
+    }
+}
+
+// One Update call: its number, then its row.
+void publishRow(const char *table, std::vector<Param> values) {
+    guarded([&] {
+        if (!gPublication) return;
+        gPublication->nextCall();
+        gPublication->insert(*findTable(table), values);
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+int OpenResultsDb(const char *const *tables, int project, int caseNo) {
+    try {
+        if (gPublication) {
+            tell(databaseTarget(), "the previous publication was never closed and is discarded");
+            gPublication.reset();
+        }
+        int keyProject, keyCase;
+        std::vector<const Table *> named;
+        if (!publicationKey(project, caseNo, keyProject, keyCase) || !tablesNamed(tables, named))
+            return 0;
+        gPublication = Publication::open(named, keyProject, keyCase);
+        return gPublication ? 1 : 0;
+    } catch (const std::exception &) {
+        gPublication.reset();
+        return 0;
+    }
+}
+
+void UpdateY(const char *section, const char *item0, const char *item1, const char *item2) {
+    publishRow("Y", {Param::of(section), Param::of(item0), Param::of(item1), Param::of(item2)});
+}
+
+void UpdateY_CapitalSummary(const char *const items[8]) {
+    std::vector<Param> values;
+    for (int i = 0; i < 8; ++i) values.push_back(Param::of(items ? items[i] : nullptr));
+    publishRow("Y_CapitalSummary", values);
+}
+
+void UpdateV(const char *section, const char *item0, const char *item1, const char *item2) {
+    publishRow("V", {Param::of(section), Param::of(item0), Param::of(item1), Param::of(item2)});
+}
+
+void UpdateW(const char *name, const char *unit, const char *item1, const char *item2) {
+    publishRow("W", {Param::of(name), Param::of(unit), Param::of(item1), Param::of(item2)});
+}
+
+// One row per item of the row item list, all under the call's number.
+void UpdateW_Results(const char *section, const char *name, const char *unit,
+                     const char *const *items, int itemCount) {
+    guarded([&] {
+        if (!gPublication) return;
+        gPublication->nextCall();
+        if (itemCount < 0 || (itemCount > 0 && !items)) {
+            gPublication->fail("a W_Results row without its items");
+            return;
+        }
+        const Table &table = *findTable("W_Results");
+        for (int i = 0; i < itemCount; ++i)
+            gPublication->insert(table, {Param::of(section), Param::of(name), Param::of(unit),
+                                         Param::of(i), Param::of(items[i])});
+    });
+}
+
+void UpdateX(const char *const items[7]) {
+    std::vector<Param> values;
+    for (int i = 0; i < 7; ++i) values.push_back(Param::of(items ? items[i] : nullptr));
+    publishRow("X", values);
+}
+
+void CloseResultsDb(void) {
+    try {
+        if (gPublication) gPublication->close();
+    } catch (const std::exception &) {
+    }
+    gPublication.reset();
+}
+
+void ResultsLinkFailInsert(int n) { failInsertAt(n); }
+int ResultsLinkInsertCount(void) { return insertCount(); }
+
+const char *ResultsLinkSchemaSql(int postgres) {
+    static std::string sql;
+    sql = schemaSql(postgres ? "dbo" : "");
+    return sql.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// The calls the exports make into the results database, recorded in place
+// of the library: when the database is opened and closed, for which names,
+// and how item 0 of a cash-flow row splits into name and unit. The row
+// rules themselves are checked against real databases in test_publish_db.
+#include "report_fixture.h"
+
+namespace {
+
+using Calls = std::vector<PublishCall>;
+
+PublishCall call(const char *name, std::vector<std::string> args) { return {name, args}; }
+
+std::vector<std::string> fields(const std::string &prefix, int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back(prefix + std::to_string(i));
+    return v;
+}
+
+class Publishing : public ReportTest {};
+
+TEST_F(Publishing, EachReportOpensItsTablesAndClosesAtTheEnd) {
+    putRow(9, fields("x", 8));
+    struct Case {
+        const char *name;
+        std::vector<std::string> open;
+    };
+    const Case cases[] = {
+        {"PROJSUM.TXT", {"dbo.Y", "dbo.Y_CapitalSummary", "0", "0"}},
+        {"EXECSUM.TXT", {"dbo.V", "0", "0"}},
+        {"CASHFLOW.TXT", {"dbo.W", "dbo.W_Results", "0", "0"}},
+        {"EQUIP.TXT", {"dbo.X", "0", "0"}},
+    };
+    for (const Case &c : cases) {
+        for (int equip = 0; equip < 2; ++equip) {
+            PublishRecorder db;
+            ASSERT_EQ(equip ? q.sslib_write_ascii_equip(c.name, ",", 1, 10, 0)
+                            : q.sslib_write_ascii(c.name, ","),
+                      0);
+            ASSERT_GE(db.calls.size(), 2u) << c.name;
+            EXPECT_EQ(db.calls.front(), call("OpenResultsDb", c.open)) << c.name;
+            EXPECT_EQ(db.calls.back(), call("CloseResultsDb", {})) << c.name;
+            EXPECT_EQ(db.rows().size(), 1u) << c.name << (equip ? " band" : "");
+        }
+    }
+}
+
+TEST_F(Publishing, NameAndUnitSplit) {
+    struct Case {
+        const char *item0, *name, *unit;
+    };
+    const Case cases[] = {
+        {"Fuel  (USD)", "Fuel", "USD"},
+        {"Sales  (USD/YEAR)  (x)", "Sales", "USD/YEAR"},
+        {"Name (USD)", "", "Name (USD)"},       // one blank is no marker
+        {"Open  (no close", "", "Open  (no close"},
+        {"a) b  (c)", "a) b", "c"},             // the unit closes after it opens
+        {"  (USD)", "", "(USD)"},               // leading blanks were trimmed
+        {"Empty  ()", "Empty", ""},
+    };
+    int row = 6;
+    for (const Case &c : cases) putRow(row++, {c.item0, "1", "2"});
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("CASHFLOW.TXT", ","), 0);
+    Calls expected;
+    for (const Case &c : cases) expected.push_back(call("UpdateW", {c.name, c.unit, "1", "2"}));
+    EXPECT_EQ(db.rows(), expected);
+}
+
+TEST_F(Publishing, OnlyTheExactReportNamesPublish) {
+    putRow(6, {"Power", "10", "20"});
+    PublishRecorder db;
+    for (std::string name : {"projsum.txt", "./PROJSUM.TXT", "PROJSUM.TXT ", "out.txt"}) {
+        EXPECT_EQ(q.sslib_write_ascii(name.c_str(), ","), 0);
+        EXPECT_EQ(q.sslib_write_ascii_equip(name.c_str(), ",", 1, 7, 0), 0);
+    }
+    EXPECT_EQ(q.sslib_write_ascii((scratch.path() + "/PROJSUM.TXT").c_str(), ","), 0);
+    EXPECT_TRUE(db.calls.empty()) << db.calls.front();
+}
+
+TEST_F(Publishing, ADatabaseNotReadyGetsNothingMore) {
+    putRow(6, {"Power", "10", "20"});
+    PublishRecorder db(false);
+    ASSERT_EQ(q.sslib_write_ascii("PROJSUM.TXT", ","), 0);
+    ASSERT_EQ(db.calls.size(), 1u);
+    EXPECT_EQ(db.calls[0].name, "OpenResultsDb");
+    EXPECT_NE(readText("PROJSUM.TXT").find("Power,10,20,"), std::string::npos);
+}
+
+}  // namespace
