@@ -11,6 +11,7 @@
 #include "CQuire.h"
 #include "results.h"
 #include "engine/cell_lookup.h"
+#include "engine/diagnostics.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
@@ -130,13 +131,18 @@ double extreme(CQuire &q, const Table &t, bool largest) {
 }
 
 // The steps every member shares: the count, then the three arguments.
+// Memory running out while criteria formulas are evaluated leaves records
+// unselected that may qualify: the result is then ERR, as for the other
+// functions that run out of memory, not a wrong number.
 template <class Compute>
 short database(CQuire &q, unsigned char *stack, short *top, short argc, ResultType *result,
                Compute compute) {
     if (argc != 3) return finish(result, TYPE_UNUSABLE);
     Table t;
     if (!readTable(q, stack, top, &t)) return special(result, TYPE_ERR);
-    return compute(t);
+    const long memoryFailures = quireMemErrCount();
+    short rc = compute(t);
+    return quireMemErrCount() == memoryFailures ? rc : special(result, TYPE_ERR);
 }
 
 }  // namespace
