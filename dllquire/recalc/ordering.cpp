@@ -314,4 +314,7 @@ void CQuire::ssOrderCalcTbl() {
         ix->forwardKnown = true;
         ix->parentsForward = true;
     }
+    // Positions are renumbered here, in time proportional to the ordering
+    // itself, rather than in the first update recalculation after it.
+    establishListFacts(*Recalc, *ix);
 }
