@@ -1,11 +1,15 @@
-// File names as Windows writes them: drive letters, backslashes, and letter
-// case that does not matter. These cases need Windows (or Wine) underneath.
+// Windows as a host sees it: file names with drive letters, backslashes and
+// letter case that does not matter, in files and in references to other
+// worksheets, and text reports with CR LF line ends. These cases need
+// Windows (or Wine) underneath.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "CQuire.h"
@@ -72,6 +76,45 @@ TEST_F(WindowsPaths, AnOpenWorksheetIsFoundByAnySpellingOfItsName) {
     EXPECT_EQ(gGetOpenedCQuire(withCase(name, ::tolower).c_str()), &holder);
     holder.sslib_close();
     EXPECT_EQ(gGetOpenedCQuire(name.c_str()), nullptr);
+}
+
+TEST_F(WindowsPaths, AReferenceToAnotherWorksheetTakesItsFullWindowsName) {
+    CQuire reader;
+    ASSERT_NE(reader.sslib_new(), nullptr);
+    const std::string formula = "@@(\"<<" + withCase(name, ::tolower) + ">>b8\")+1";
+    ASSERT_LT(name.size(), 128u) << "longer than a linked file name may be";
+    ASSERT_EQ(reader.ssPutCellFormulaStr(0, 0, 255, formula.c_str()), 1) << formula;
+    double v = 0;
+    EXPECT_EQ(reader.ssGetCellDbl(0, 0, &v), 1);
+    EXPECT_EQ(v, 16.0) << "read from the saved file";
+
+    // Open under another spelling, the worksheet answers with its live values.
+    std::string upper = withCase(name, ::toupper);
+    CQuire holder;
+    ASSERT_NE(holder.sslib_open(&upper[0], nullptr), nullptr);
+    holder.ssPutValue(1, 6, 50.0);
+    holder.sslib_recalc(1);
+    reader.sslib_recalc(1);
+    EXPECT_EQ(reader.ssGetCellDbl(0, 0, &v), 1);
+    EXPECT_EQ(v, 101.0) << "read from the open worksheet";
+    holder.sslib_close();
+    reader.sslib_close();
+}
+
+// Reports are text files: on Windows each row ends with CR LF.
+TEST(WindowsReports, RowsEndWithCarriageReturnAndLineFeed) {
+    ScratchDir dir;
+    const std::string file = windowsName(dir, "rows.txt");
+    CQuire q;
+    ASSERT_NE(q.sslib_new(), nullptr);
+    q.ssPutValue(0, 0, 1.0);
+    q.ssPutValue(0, 1, 2.0);
+    ASSERT_EQ(q.sslib_write_ascii(file.c_str(), ","), 0);
+    q.sslib_close();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "1,\r\n2,\r\n");
 }
 
 #endif
