@@ -56,7 +56,11 @@ static bool putLine(CQuire &q, char *line, const char *separator, short row, boo
             continue;  // the tokenizer is still run out, so no split is left half done
         }
         if (!q.sslib_create_cell(short(col), row)) return false;
-        if (field[0] == '\0') continue;  // an empty field leaves no content
+        // An empty field leaves the new cell without content. Putting the
+        // empty text would delete the cell and create it again: the same
+        // cell, through one more allocation whose failure the put keeps to
+        // itself.
+        if (field[0] == '\0') continue;
         GRIDCELL cell{};
         copyBounded(cell.text, field, sizeof cell.text);
         if (q.sslib_put_data_into_SS(short(col + 1), short(row + 1), &cell, 0) == -1)

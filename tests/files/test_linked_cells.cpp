@@ -135,4 +135,23 @@ TEST_F(LinkedCellsTest, KeptFileGivesWayToANewerOne) {
     EXPECT_EQ(ask("<<costs.qsf>>A1").type, TYPE_ERR);
 }
 
+// A file damaged part way gives what a read up to the damage finds.
+TEST_F(LinkedCellsTest, DamagedFileGivesWhatPrecedesTheDamage) {
+    ASSERT_TRUE(writeNativeFile("cut.qsf", {{14, nativeCell(0, 0, bytesOf(1.5))},
+                                            {14, nativeCell(1, 0, bytesOf(2.5))}}));
+    std::string bytes = readFile("cut.qsf");
+    writeFile("cut.qsf", bytes.substr(0, bytes.size() - 4 - 10));  // into B1's record
+    // Read afresh (as a direct call does) and through the kept copy and its index.
+    double value = 0;
+    char text[512];
+    EXPECT_EQ(gReadForeignFileCell("cut.qsf", 0, 0, &value, text), TYPE_NUMBER);
+    EXPECT_EQ(value, 1.5);
+    EXPECT_EQ(gReadForeignFileCell("cut.qsf", 1, 0, &value, text), TYPE_TEXT);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(ask("<<cut.qsf>>A1").value, 1.5);
+    const Answer b1 = ask("<<cut.qsf>>B1");
+    EXPECT_EQ(b1.type, TYPE_TEXT);
+    EXPECT_EQ(b1.text, "");
+}
+
 }  // namespace

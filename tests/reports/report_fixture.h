@@ -1,52 +1,46 @@
-// Helpers of the report tests: a scratch directory per test (report names
-// are bare file names in the current directory), sheets filled as a host
-// grid fills them, and a recorder standing in for the results database.
+// Helpers of the report tests: a scratch directory per test to work in
+// (report names are bare file names in the current directory), sheets filled
+// as a host grid fills them, and a recorder standing in for the results
+// database.
 #ifndef QUIRE_REPORT_FIXTURE_H
 #define QUIRE_REPORT_FIXTURE_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "quire_test.h"
+#include "scratch_dir.h"
 #include "reports/results_link.h"
 
-// Runs each test in a fresh directory of its own.
-class ScratchDir {
+// Runs each test inside a scratch directory of its own.
+class InScratchDir {
 public:
-    ScratchDir() {
-        char pattern[] = "/tmp/quire-reports-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        if (!getcwd(old_, sizeof old_)) old_[0] = '\0';
-        if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "cannot enter " << dir_;
+    InScratchDir() : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path("."));
     }
-    ~ScratchDir() {
-        if (old_[0] && chdir(old_) != 0) ADD_FAILURE() << "cannot leave " << dir_;
-        std::string command = "rm -rf '" + dir_ + "'";
-        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
-    }
-    const std::string &path() const { return dir_; }
+    ~InScratchDir() { std::filesystem::current_path(old_); }
+    std::string path() const { return dir_.path("."); }
 
 private:
-    std::string dir_;
-    char old_[4096];
+    ScratchDir dir_;
+    std::filesystem::path old_;
 };
 
+// Report files are text files: read and written in text mode, as the engine
+// does, so that a test sees newlines on every system (CR LF on Windows).
 inline std::string readText(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
+    std::ifstream in(name);
+    std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
-
 inline void writeText(const std::string &name, const std::string &text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
+    std::ofstream(name) << text;
 }
 
 // One call that reached the results database.
@@ -132,7 +126,7 @@ private:
 // An engine with an empty sheet, run in a scratch directory.
 class ReportTest : public EngineTest {
 protected:
-    ScratchDir scratch;
+    InScratchDir scratch;
 
     // Puts `text` at 0-based (col, row) as the host grid types it: numbers,
     // labels, and formulas starting with + @ or (.

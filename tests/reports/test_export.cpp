@@ -1,6 +1,6 @@
 // The delimited export: field kinds, number formatting, line layout, the
 // equipment variant's band of rows and columns, and the results of both.
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "report_fixture.h"
 
@@ -57,7 +57,7 @@ TEST_F(ExportLine, EveryRowOfTheUsedRangeHasAllItsFields) {
 
 TEST_F(ExportLine, FailuresAreReported) {
     EXPECT_EQ(q.sslib_write_ascii("no-such-dir/out.txt", ","), -2);
-    ASSERT_EQ(mkdir("PROJSUM.TXT", 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("PROJSUM.TXT"));
     {
         PublishRecorder db;
         put(0, 6, "Power");
@@ -70,7 +70,7 @@ TEST_F(ExportLine, FailuresAreReported) {
     q.sslib_close();
     EXPECT_EQ(q.sslib_write_ascii("out.txt", ","), -1);
     EXPECT_EQ(q.sslib_write_ascii_equip("out.txt", ",", 1, 1, 0), -1);
-    EXPECT_NE(access("out.txt", F_OK), 0) << "nothing is written without a sheet";
+    EXPECT_FALSE(std::filesystem::exists("out.txt")) << "nothing is written without a sheet";
     ASSERT_NE(q.sslib_new(), nullptr);
 }
 

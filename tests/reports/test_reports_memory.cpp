@@ -19,7 +19,9 @@ protected:
     }
     // The engine still stores and exports after a failure.
     void expectUsable() {
-        if (!q.sheet) ASSERT_NE(q.sslib_new(), nullptr);
+        if (!q.sheet) {
+            ASSERT_NE(q.sslib_new(), nullptr);
+        }
         ASSERT_EQ(q.ssPutValue(0, 0, 2.5), 1);
         ASSERT_EQ(q.sslib_write_ascii("check.txt", ","), 0);
         EXPECT_EQ(readText("check.txt").substr(0, 4), "2.5,");

@@ -6,9 +6,13 @@
 // kept (size and modification time) before using it, so what a reader sees is
 // always what a fresh read would give. Everything is dropped after each
 // recalculation (cleanup_file_list) and whenever the library writes a file.
+// A kept file also gets an index of its cell records, so that a reference
+// reads its cell's few records instead of scanning the file.
 #include <sys/stat.h>
 
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -41,9 +45,12 @@ bool stampOf(const char *path, Stamp &out) {
     return true;
 }
 
+using CellIndex = std::unordered_map<uint32_t, std::vector<uint32_t>>;
+
 struct Kept {
     Stamp stamp;
     std::shared_ptr<const Bytes> bytes;
+    std::shared_ptr<CellIndex> index;  // built at the first request for a cell
 };
 
 std::map<std::string, Kept> &kept() {
@@ -69,6 +76,28 @@ std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
         // Keeping is an optimisation: without memory for it, read afresh.
         return readFileFresh(path, error);
     }
+}
+
+std::shared_ptr<const std::vector<uint32_t>> keptCellRecords(const std::shared_ptr<const Bytes> &bytes,
+                                                             int col, int row) {
+    static const std::vector<uint32_t> none;
+    for (auto &[path, k] : kept()) {
+        if (k.bytes != bytes) continue;
+        try {
+            if (!k.index) {
+                auto index = std::make_shared<CellIndex>();
+                forEachCellRecord(*bytes, [&](uint32_t key, uint32_t at) { (*index)[key].push_back(at); });
+                k.index = std::move(index);
+            }
+        } catch (const std::bad_alloc &) {
+            return nullptr;  // the caller scans instead
+        }
+        auto found = k.index->find(cellKey(col, row));
+        // Aliasing: the list lives as long as the index does.
+        return std::shared_ptr<const std::vector<uint32_t>>(k.index,
+                                                             found != k.index->end() ? &found->second : &none);
+    }
+    return nullptr;
 }
 
 void releaseFileBytes() { kept().clear(); }

@@ -30,6 +30,8 @@ lfile *open(void *storage, const char *name, bool writing) {
     }
 }
 
+std::string gLastError;
+
 void release(lfile *handle, HandleState *state) {
     delete state;
     std::memset(handle, 0, sizeof(HandleState *));
@@ -51,6 +53,7 @@ lfile *wksopen(void *storage, const char *readName, const char *writeName) {
 short wksnextr(lfile *handle) {
     HandleState *state = stateOf(handle);
     if (!state || !state->read) return -1;
+    if (state->read->selection) return readSelectedRecord(*state, handle);
     return readNextRecord(*state, handle);
 }
 
@@ -69,6 +72,13 @@ short wksclose(lfile *handle) {
         result = finishWriting(*state);
         releaseFileBytes();  // a file kept for linked cells may be the one just written
     }
+    if (result != 0) {
+        try {
+            gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
+        } catch (const std::bad_alloc &) {
+            gLastError.clear();
+        }
+    }
     release(handle, state);
     return result;
 }
@@ -86,9 +96,22 @@ const char *wks_error(const lfile *handle) {
     return state->error.empty() ? nullptr : state->error.c_str();
 }
 
+const char *wks_last_error(void) { return gLastError.empty() ? nullptr : gLastError.c_str(); }
+
 long wks_offset(const lfile *handle) {
     HandleState *state = stateOf(handle);
     return state ? state->offset : 0;
+}
+
+short wks_select_cell(lfile *handle, short col, short row) {
+    HandleState *state = stateOf(handle);
+    if (!state || !state->read) return -1;
+    try {
+        return selectCell(*state, col, row);
+    } catch (const std::bad_alloc &) {
+        state->read->selection.reset();  // wksnextr goes on through every record
+        return -1;
+    }
 }
 
 void wksni(char *formulaBuffer, unsigned short length) {
