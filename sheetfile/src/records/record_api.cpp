@@ -8,10 +8,6 @@
 
 using namespace sheetfile::records;
 
-namespace sheetfile::records {
-void setMainLoad(bool on);
-}
-
 namespace {
 
 lfile *open(void *storage, const char *name, bool writing) {
@@ -70,7 +66,8 @@ short wksclose(lfile *handle) {
     if (state->write) result = finishWriting(*state);
     if (result != 0) {
         try {
-            gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
+            gLastError =
+                state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
         } catch (const std::bad_alloc &) {
             gLastError.clear();
         }
