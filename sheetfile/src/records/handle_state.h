@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "records/file_bytes.h"
 #include "records/output_file.h"
@@ -23,6 +24,10 @@ struct ReadState {
     bool atEnd = false;  // the end record was read
     unsigned char header[QSF_HEADER_SIZE] = {};
     bool mainLoad = true;  // the header becomes current at a clean close
+    // Set by wks_select_cell: offsets of the records still to deliver are
+    // (*selection)[selected...] (cell_selection.cpp).
+    std::shared_ptr<const std::vector<uint32_t>> selection;
+    size_t selected = 0;
 };
 
 struct WriteState {
@@ -60,6 +65,8 @@ void setMainLoad(bool on);
 bool openForReading(HandleState &state, std::string &error);
 short readNextRecord(HandleState &state, lfile *handle);
 void finishReading(HandleState &state);
+short selectCell(HandleState &state, int col, int row);
+short readSelectedRecord(HandleState &state, lfile *handle);
 
 // Writing: creates the temporary file and writes the header block.
 bool openForWriting(HandleState &state, std::string &error);

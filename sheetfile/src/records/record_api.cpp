@@ -49,6 +49,7 @@ lfile *wksopen(void *storage, const char *readName, const char *writeName) {
 short wksnextr(lfile *handle) {
     HandleState *state = stateOf(handle);
     if (!state || !state->read) return -1;
+    if (state->read->selection) return readSelectedRecord(*state, handle);
     return readNextRecord(*state, handle);
 }
 
@@ -63,7 +64,10 @@ short wksclose(lfile *handle) {
     if (!state) return -1;
     short result = 0;
     if (state->read) finishReading(*state);
-    if (state->write) result = finishWriting(*state);
+    if (state->write) {
+        result = finishWriting(*state);
+        releaseFileBytes();  // a file kept for linked cells may be the one just written
+    }
     if (result != 0) {
         try {
             gLastError =
@@ -94,6 +98,17 @@ const char *wks_last_error(void) { return gLastError.empty() ? nullptr : gLastEr
 long wks_offset(const lfile *handle) {
     HandleState *state = stateOf(handle);
     return state ? state->offset : 0;
+}
+
+short wks_select_cell(lfile *handle, short col, short row) {
+    HandleState *state = stateOf(handle);
+    if (!state || !state->read) return -1;
+    try {
+        return selectCell(*state, col, row);
+    } catch (const std::bad_alloc &) {
+        state->read->selection.reset();  // wksnextr goes on through every record
+        return -1;
+    }
 }
 
 void wksni(char *formulaBuffer, unsigned short length) {

@@ -1,0 +1,204 @@
+// Cells of other worksheets through <<file>>address: from an engine that has
+// the worksheet open, else from its saved file.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "quire_test.h"
+#include "wk1_file.h"
+
+using namespace wk1_test;
+
+namespace {
+
+struct Answer {
+    int returned;
+    short type;
+    double value;
+    std::string text;
+};
+
+Answer ask(const std::string &reference) {
+    std::vector<char> text(reference.begin(), reference.end());
+    text.push_back('\0');
+    Answer a{0, -1, -1, "untouched"};
+    char *found = nullptr;
+    a.returned = gAtAtForeignCell(text.data(), &a.type, &a.value, &found);
+    if (a.returned && found) a.text = found;
+    return a;
+}
+
+uint64_t bitsOf(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+class LinkedCellsTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        std::string formulaCode = Bytecode().integer(42).code();
+        std::string textCode = Bytecode().string("xy").code();
+        ASSERT_TRUE(writeNativeFile("costs.qsf", {
+            {13, nativeCell(0, 0, std::string("\x05\x00", 2))},
+            {14, nativeCell(1, 6, bytesOf(9.0))},
+            {14, nativeCell(1, 6, bytesOf(2.5))},  // a later record of the cell wins
+            {15, nativeCell(2, 0, std::string("'abc\0", 5))},
+            {14, nativeCell(3, 0, bytesOfBits(kErrBits))},
+            {16, nativeCell(4, 0, bytesOf(42) + formulaCode)},
+            {16, nativeCell(5, 0, bytesOfBits(kTextBits) + textCode)},
+            {51, nativeCell(5, 0, std::string("xy\0", 3))},
+        }));
+    }
+    void TearDown() override {
+        cleanup_file_list();
+        ScratchDirTest::TearDown();
+    }
+};
+
+TEST_F(LinkedCellsTest, SavedFileGivesTheValuesItWasSavedWith) {
+    const std::string longName(130, 'x');
+    struct Case {
+        std::string reference;
+        int returned;
+        short type;
+        double value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"B7", 0, -1, -1, "untouched"},
+        {"<<costs.qsf>B7", 1, TYPE_ERR, 0, ""},
+        {"<<costs.qsf>>B7", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>$b$7", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7..C9", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>A1", 1, TYPE_NUMBER, 5, ""},
+        {"<<costs.qsf>>C1", 1, TYPE_TEXT, 0, "'abc"},
+        {"<<costs.qsf>>E1", 1, TYPE_NUMBER, 42, ""},
+        {"<<costs.qsf>>F1", 1, TYPE_TEXT, 0, "xy"},
+        {"<<costs.qsf>>Z99", 1, TYPE_TEXT, 0, ""},
+        {"<<costs.qsf>>TOTAL", 1, TYPE_ERR, 0, ""},
+        {"<<costs.qsf>>", 1, TYPE_ERR, 0, ""},
+        {"<<costs.qsf>>IW1", 1, TYPE_ERR, 0, ""},
+        {"<<missing.qsf>>A1", 1, TYPE_ERR, 0, ""},
+        {"<<" + longName + ">>A1", 1, TYPE_ERR, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reference);
+        const Answer a = ask(c.reference);
+        EXPECT_EQ(a.returned, c.returned);
+        EXPECT_EQ(a.type, c.type);
+        if (c.type == TYPE_NUMBER) {
+            EXPECT_EQ(a.value, c.value);
+        }
+        if (c.type == TYPE_TEXT || !c.returned) {
+            EXPECT_EQ(a.text, c.text);
+        }
+        EXPECT_EQ(Open_for_atat, 0);
+    }
+}
+
+// ERR in a saved number cell comes back as the number that carries it.
+TEST_F(LinkedCellsTest, SavedErrPatternIsANumber) {
+    const Answer a = ask("<<costs.qsf>>D1");
+    EXPECT_EQ(a.type, TYPE_NUMBER);
+    EXPECT_EQ(bitsOf(a.value), kErrBits);
+}
+
+TEST_F(LinkedCellsTest, FormulasReadLinkedCellsThroughAtAt) {
+    CQuire q;
+    ASSERT_NE(q.sslib_new(), nullptr);
+    std::string number = "@@(\"<<costs.qsf>>B7\")*2";
+    std::string text = "@@(\"<<costs.qsf>>F1\")";
+    std::string broken = "@@(\"<<costs.qsf>B7\")";
+    ASSERT_EQ(q.ssStrToFormula(0, 0, number.data()), 1);
+    ASSERT_EQ(q.ssStrToFormula(0, 1, text.data()), 1);
+    ASSERT_EQ(q.ssStrToFormula(0, 2, broken.data()), 1);
+    q.sslib_recalc(1);
+    EXPECT_EQ(q.ssGetValue(0, 0), 5.0);
+    double value;
+    char *found = nullptr;
+    EXPECT_EQ(q.ssGetCellValue(0, 1, &value, &found), TYPE_TEXT);
+    EXPECT_STREQ(found, "xy");
+    EXPECT_EQ(q.ssGetCellValue(0, 2, &value, &found), TYPE_ERR);
+    q.sslib_close();
+}
+
+// What is kept of a file between reads never outlives a change of the file.
+TEST_F(LinkedCellsTest, KeptFileGivesWayToANewerOne) {
+    ASSERT_TRUE(writeNativeFile("other.qsf", {{14, nativeCell(0, 0, bytesOf(8.5))}}));
+    const std::string otherBytes = readFile("other.qsf");
+    EXPECT_EQ(ask("<<costs.qsf>>A1").value, 5);
+    // Rewritten through the library, same size, within the same clock tick.
+    ASSERT_TRUE(writeNativeFile("costs.qsf", {{13, nativeCell(0, 0, std::string("\x07\x00", 2))}}));
+    EXPECT_EQ(ask("<<costs.qsf>>A1").value, 7);
+    // Rewritten by another program.
+    writeFile("costs.qsf", otherBytes);
+    EXPECT_EQ(ask("<<costs.qsf>>A1").value, 8.5);
+    std::filesystem::remove("costs.qsf");
+    EXPECT_EQ(ask("<<costs.qsf>>A1").type, TYPE_ERR);
+}
+
+// An engine holding the worksheet answers with its current cells and its
+// own range names; once it lets go, the saved file answers.
+TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
+    CQuire other;
+    ASSERT_NE(other.sslib_new(), nullptr);
+    other.ssPutValue(1, 6, 3.5);
+    other.ssPutLabel(2, 0, "'abc");
+    ASSERT_EQ(wkslr_define(other.fileContext, "RATE", 1, 6, 1, 6), 0);
+    ASSERT_EQ(wkslr_define_stored(other.fileContext, "TOTAL COST", 2, 0, 2, 0), 0);
+    other.sslib_save(const_cast<char *>("Rates.QSF"));
+    other.ssPutValue(1, 6, 4.5);  // not saved
+
+    struct Case {
+        const char *reference;
+        short type;
+        double value;
+        const char *text;
+    };
+    const Case open[] = {
+        {"<<rates.qsf>>b7", TYPE_NUMBER, 4.5, ""},
+        {"<<RATES.QSF>>rate", TYPE_NUMBER, 4.5, ""},
+        {"<<Rates.qsf>>total cost", TYPE_TEXT, 0, "abc"},
+        {"<<rates.qsf>>C1", TYPE_TEXT, 0, "abc"},
+        {"<<rates.qsf>>Z99", TYPE_BLANK, 0, ""},
+        {"<<rates.qsf>>no such name", TYPE_ERR, 0, ""},
+    };
+    for (const Case &c : open) {
+        SCOPED_TRACE(c.reference);
+        const Answer a = ask(c.reference);
+        EXPECT_EQ(a.type, c.type);
+        if (c.type == TYPE_NUMBER) {
+            EXPECT_EQ(a.value, c.value);
+        }
+        if (c.type == TYPE_TEXT) {
+            EXPECT_EQ(a.text, c.text);
+        }
+    }
+    other.sslib_close();  // the file's own spelling, for case-sensitive file systems
+    EXPECT_EQ(ask("<<Rates.QSF>>B7").value, 3.5);
+    EXPECT_EQ(ask("<<Rates.QSF>>C1").text, "'abc");
+    EXPECT_EQ(ask("<<Rates.QSF>>RATE").type, TYPE_ERR);
+}
+
+// A file damaged part way gives what a read up to the damage finds.
+TEST_F(LinkedCellsTest, DamagedFileGivesWhatPrecedesTheDamage) {
+    ASSERT_TRUE(writeNativeFile("cut.qsf", {{14, nativeCell(0, 0, bytesOf(1.5))},
+                                            {14, nativeCell(1, 0, bytesOf(2.5))}}));
+    std::string bytes = readFile("cut.qsf");
+    writeFile("cut.qsf", bytes.substr(0, bytes.size() - 4 - 10));  // into B1's record
+    // Read afresh (as a direct call does) and through the kept copy and its index.
+    double value = 0;
+    char text[512];
+    EXPECT_EQ(gReadForeignFileCell("cut.qsf", 0, 0, &value, text), TYPE_NUMBER);
+    EXPECT_EQ(value, 1.5);
+    EXPECT_EQ(gReadForeignFileCell("cut.qsf", 1, 0, &value, text), TYPE_TEXT);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(ask("<<cut.qsf>>A1").value, 1.5);
+    const Answer b1 = ask("<<cut.qsf>>B1");
+    EXPECT_EQ(b1.type, TYPE_TEXT);
+    EXPECT_EQ(b1.text, "");
+}
+
+}  // namespace
