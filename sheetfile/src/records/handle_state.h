@@ -23,7 +23,7 @@ struct ReadState {
     size_t next = 0;     // offset of the next record's type field
     bool atEnd = false;  // the end record was read
     unsigned char header[QSF_HEADER_SIZE] = {};
-    bool mainLoad = true;    // the header becomes current at a clean close
+    bool mainLoad = true;  // the header becomes current at a clean close
     // Set by wks_select_cell: offsets of the records still to deliver are
     // (*selection)[selected...] (cell_selection.cpp).
     std::shared_ptr<const std::vector<uint32_t>> selection;
