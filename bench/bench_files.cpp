@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kColumns = 20;  // 0-6 numbers, 7-13 labels, 14-19 formulas
 
-const char *const kFormulas[] = {"+A%d*B%d+C%d", "@SUM(A%d..G%d)", "+D%d/(E%d+1)",
-                                 "@IF(F%d>G%d,F%d,G%d)", "+O%d+P%d", "@ROUND(A%d*1.07,2)"};
+const char *const kFormulas[] = {"+A%d*B%d+C%d",         "@SUM(A%d..G%d)", "+D%d/(E%d+1)",
+                                 "@IF(F%d>G%d,F%d,G%d)", "+O%d+P%d",       "@ROUND(A%d*1.07,2)"};
 
 void fill(CQuire &q, int cells) {
     q.sslib_new();

@@ -208,14 +208,17 @@ short CQuire::sslib_write_to_wks_file_Qv(lfile *handle) {
 
 void CQuire::sslib_save_all_cells(lfile *handle) {
     if (!sheet) return;
-    walkCells(sheet, [&](short, short) { return written(handle); },
-              [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
+    walkCells(
+        sheet, [&](short, short) { return written(handle); },
+        [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
 }
 
 void CQuire::sslib_save_range_cells(lfile *handle, RangeType *range) {
     if (!sheet) return;
-    walkCells(sheet, [&](short col, short row) { return written(handle) && sslib_in_range(range, col, row); },
-              [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
+    walkCells(
+        sheet,
+        [&](short col, short row) { return written(handle) && sslib_in_range(range, col, row); },
+        [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
 }
 
 void CQuire::sslib_save_one_cell(lfile *handle, MemCell *cell, short col, short row) {

@@ -245,6 +245,12 @@ SHEETFILE_API void wkswin_printf(const char *format, ...)
 typedef void (*wkswin_sink)(const char *message, void *user);
 SHEETFILE_API void wkswin_set_sink(wkswin_sink sink, void *user);
 
+/* A sink that shows each message in a message box owned by the window
+ * `user` (an HWND, or null) on Windows. Where no box can be shown (other
+ * systems, or no desktop) it writes to standard error as the default does.
+ * A host asks for it with wkswin_set_sink(wkswin_message_box_sink, window). */
+SHEETFILE_API void wkswin_message_box_sink(const char *message, void *user);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,8 +3,6 @@
 #define QUIRE_TESTS_CLI_RUN_H
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +10,35 @@
 #include <sstream>
 #include <string>
 
+#if defined(_WIN32)
+#include <direct.h>
+#define QUIRE_TEST_CHDIR _chdir
+#define QUIRE_TEST_GETCWD _getcwd
+#else
+#include <unistd.h>
+#define QUIRE_TEST_CHDIR chdir
+#define QUIRE_TEST_GETCWD getcwd
+#endif
+
+#include "run_program.h"
+
 namespace cli_test {
 
-// Tests run in <build>/tests; the program is built beside them.
-inline const char kProgram[] = "../cli/quire";
+inline std::string currentDir() {
+    char buf[4096];
+    return QUIRE_TEST_GETCWD(buf, sizeof buf) ? buf : ".";
+}
+
+// The program built beside the tests, by its full name, so that a test may
+// run it from another folder.
+inline const std::string &program() {
+    static const std::string path = currentDir() + "/" + buildProgram("cli", "quire");
+    return path;
+}
 
 inline std::string sourceDir() {
     std::string here = __FILE__;  // <source>/tests/cli/cli_run.h
-    for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
+    for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of("/\\"));
     return here;
 }
 
@@ -32,10 +51,7 @@ inline std::string slurp(const std::string &path) {
 
 // A scratch path named by process and test, so suites run side by side do
 // not share files.
-inline std::string scratch(const std::string &name) {
-    return ::testing::TempDir() + "quire_cli_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
+inline std::string scratch(const std::string &name) { return scratchPath("cli_" + name); }
 
 inline std::string writeTemp(const std::string &name, const std::string &text) {
     std::string path = scratch(name);
@@ -48,22 +64,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program with `args` (already quoted for the shell) in `dir`
-// (the current folder when empty).
+// Runs the program with `args` (words quoted as for the shell), in `dir`
+// when one is given.
 inline Outcome quire(const std::string &args, const std::string &input = "",
                      const std::string &dir = "") {
-    const std::string base = scratch("run");
-    std::ofstream(base + ".in", std::ios::binary) << input;
-    std::string program = kProgram;
-    if (!dir.empty()) {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) program = std::string(cwd) + "/" + kProgram;
-    }
-    std::string cmd = (dir.empty() ? "" : "cd '" + dir + "' && ") + program + " " + args +
-                      " < " + base + ".in > " + base + ".out 2> " + base + ".err";
-    int status = std::system(cmd.c_str());
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(base + ".out"),
-                   slurp(base + ".err")};
+    const std::string here = currentDir();
+    if (!dir.empty() && QUIRE_TEST_CHDIR(dir.c_str()) != 0) return Outcome{-1, "", "no folder " + dir};
+    ProgramRun run = runProgram(program(), splitWords(args), input);
+    if (!dir.empty() && QUIRE_TEST_CHDIR(here.c_str()) != 0) return Outcome{-1, "", "cannot return"};
+    return Outcome{run.code, run.out, run.err};
 }
 
 inline bool contains(const std::string &text, const std::string &part) {
@@ -73,7 +82,7 @@ inline bool contains(const std::string &text, const std::string &part) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::ifstream(kProgram).good()) FAIL() << "no program at " << kProgram;
+        if (!std::ifstream(program()).good()) FAIL() << "no program at " << program();
     }
 };
 

@@ -1,7 +1,10 @@
 // Faults a new user met when first trying the command line, one test each.
-#include <sys/stat.h>
-
 #include <algorithm>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#endif
 
 #include "cli_run.h"
 
@@ -150,6 +153,9 @@ TEST_F(Cli, ByteOrderMarkAndWideCharacters) {
 
 // scripts/run hid the build log when the build failed.
 TEST_F(Cli, MainJobShowsTheBuildLogWhenTheBuildFails) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "scripts/run is a shell script of the Linux build";
+#else
     const std::string bin = scratch("fakebin");
     mkdir(bin.c_str(), 0755);
     // Configuring works; the compiler's error goes to standard output, as
@@ -164,6 +170,7 @@ TEST_F(Cli, MainJobShowsTheBuildLogWhenTheBuildFails) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     const std::string out = slurp(scratch("run.out"));
     EXPECT_TRUE(contains(out, "fake compiler: error in engine.cpp")) << out;
+#endif
 }
 
 }  // namespace

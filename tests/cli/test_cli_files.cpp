@@ -1,9 +1,8 @@
 // The commands that read and write worksheet files: show, recalc, convert,
 // export, import and names. Each is run on a good file, with a bad
 // argument, a missing input and a damaged input.
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_run.h"
 
@@ -26,7 +25,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         dir = scratch("dir");
-        mkdir(dir.c_str(), 0755);
+        std::filesystem::create_directories(dir);
         qsf = dir + "/small.qsf";
         Outcome made = quire("sheet --save " + qsf + " -", kSheet);
         ASSERT_EQ(made.code, 0) << made.err;
@@ -92,8 +91,7 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    struct stat st;
-    EXPECT_NE(stat(out.c_str(), &st), 0) << "no output is left behind by a failed command";
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no output is left behind by a failed command";
 }
 
 TEST_F(CliFiles, RecalcSavesInPlaceOrElsewhereAndWarnsOfLoops) {

@@ -12,12 +12,19 @@
 
 namespace {
 
-const std::set<std::string> kLoadNames = {
-    "sslib_alloc_spreadsheet_header", "sslib_alloc_form_tab", "sslib_alloc_recalc_tab",
-    "sslib_alloc_recalc_tab::Recalc", "sslib_alloc_recalc_tab::Recalc->CalcTable",
-    "sslib_load_wks_file", "sslib_open_for_recalc", "sslib_alloc_one_block",
-    "sslib_alloc_one_row", "sslib_alloc_one_cell", "ssPutLabel", "ssPutCellFormulaBin",
-    "ssAddToFormTbl"};
+const std::set<std::string> kLoadNames = {"sslib_alloc_spreadsheet_header",
+                                          "sslib_alloc_form_tab",
+                                          "sslib_alloc_recalc_tab",
+                                          "sslib_alloc_recalc_tab::Recalc",
+                                          "sslib_alloc_recalc_tab::Recalc->CalcTable",
+                                          "sslib_load_wks_file",
+                                          "sslib_open_for_recalc",
+                                          "sslib_alloc_one_block",
+                                          "sslib_alloc_one_row",
+                                          "sslib_alloc_one_cell",
+                                          "ssPutLabel",
+                                          "ssPutCellFormulaBin",
+                                          "ssAddToFormTbl"};
 
 // A sheet with every kind of cell, a text result and a name.
 void fillSheet(CQuire &q) {

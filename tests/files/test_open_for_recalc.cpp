@@ -37,11 +37,13 @@ protected:
 
 TEST_F(ValuesOnly, FormulasBecomeTheirLastValuesAndNothingElseIsTaken) {
     std::string code = Bytecode().integer(1).code().substr(2);
-    short result = open(file(
-        {byteRecord(2, 0), byteRecord(47, 9), range(0, 0, 4, 4),
-         formula(at(0, 0, 0x05), f64(42), code), record(14, at(0, 1) + bits64(0x7FF0000000000000ull)),
-         formula(at(0, 2), bits64(0x7FF1000000000000ull), code), textResult(at(0, 2), "abc"),
-         blank(at(1, 1, 0x31)), byteRecord(36, 1)}, "9.9"));
+    short result =
+        open(file({byteRecord(2, 0), byteRecord(47, 9), range(0, 0, 4, 4),
+                   formula(at(0, 0, 0x05), f64(42), code),
+                   record(14, at(0, 1) + bits64(0x7FF0000000000000ull)),
+                   formula(at(0, 2), bits64(0x7FF1000000000000ull), code),
+                   textResult(at(0, 2), "abc"), blank(at(1, 1, 0x31)), byteRecord(36, 1)},
+                  "9.9"));
     EXPECT_EQ(result, 1);  // the result of the last cell stored
     MemCell *a1 = q.ssGetCellAddr(0, 0);
     ASSERT_NE(a1, nullptr);

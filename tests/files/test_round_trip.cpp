@@ -15,8 +15,9 @@
 namespace {
 
 const char *const kFormulas[] = {
-    "+A1+1", "@SUM(A1..C5)*2", "+B2/0", "@NA", "\"abc\"&\"def\"", "@UPPER(\"x\")",
-    "@IF(A1>3,1,0)", "@ERR", "+A2&\"!\"", "@PMT(1000,0.1,12)", "-$C$3",
+    "+A1+1",           "@SUM(A1..C5)*2",    "+B2/0",         "@NA",
+    "\"abc\"&\"def\"", "@UPPER(\"x\")",     "@IF(A1>3,1,0)", "@ERR",
+    "+A2&\"!\"",       "@PMT(1000,0.1,12)", "-$C$3",
 };
 const char *const kLabels[] = {"'left", "\"right", "^centre", "|pipe", "'", "'a longer label text"};
 const double kNumbers[] = {0, 1, -1, 32766, -32765, 32767, -32766, 2.5, 1e300, -1e-300, 123456.789};
@@ -32,7 +33,8 @@ public:
         q.protect = static_cast<unsigned char>(pick(2));
         q.CalcCount = short(pick(2) ? 1 + pick(50) : -56);
         int cells = 20 + pick(200);
-        for (int i = 0; i < cells; ++i) put(q, short(pick(256)), short(pick(2) ? pick(40) : pick(8192)));
+        for (int i = 0; i < cells; ++i)
+            put(q, short(pick(256)), short(pick(2) ? pick(40) : pick(8192)));
         int names = pick(4);
         for (int i = 0; i < names; ++i) {
             std::string n = "NAME " + std::to_string(i);
@@ -46,7 +48,9 @@ private:
         q.ssDeleteCell(col, row);  // a label put over an ERR number would keep its mark
         switch (pick(6)) {
             case 0: q.ssPutValue(col, row, kNumbers[pick(std::size(kNumbers))]); break;
-            case 1: q.ssPutCellDbl(col, row, 255, q.ssErrValue(pick(2) ? TYPE_ERR : TYPE_NA)); break;
+            case 1:
+                q.ssPutCellDbl(col, row, 255, q.ssErrValue(pick(2) ? TYPE_ERR : TYPE_NA));
+                break;
             case 2: q.ssPutLabel(col, row, kLabels[pick(std::size(kLabels))]); break;
             case 3: q.ssPutBlank(col, row); break;
             default: {
@@ -58,12 +62,14 @@ private:
         MemCell *cell = q.ssGetCellAddr(col, row);
         if (!cell) return;
         cell->format = static_cast<unsigned char>(pick(256));
-        cell->attr = CELL_ATTR{uint16_t(pick(65536)), uint16_t(pick(65536)),
+        cell->attr = CELL_ATTR{uint16_t(pick(65536)),
+                               uint16_t(pick(65536)),
                                static_cast<unsigned char>(pick(16)),
                                static_cast<unsigned char>(pick(256)),
                                static_cast<unsigned char>(pick(256)),
                                static_cast<unsigned char>(pick(256)),
-                               static_cast<unsigned char>(pick(256)), 0};
+                               static_cast<unsigned char>(pick(256)),
+                               0};
         if (pick(4) == 0) cell->Flag |= CELL_READONLY;
     }
     std::mt19937 rng_;

@@ -151,6 +151,8 @@ TEST_F(Import, EmptySeparatorIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(q.sslib_read_ascii("in.txt", ""), -1);
     EXPECT_EQ(q.sslib_read_ascii("in.txt", nullptr), -1);
     EXPECT_EQ(q.ssread_ascii("in.txt", ""), -1);
+    CQuire empty;
+    EXPECT_EQ(empty.ssread_ascii("in.txt", ","), -1) << "no sheet to read into";
     EXPECT_EQ(cell(3, 3), "l:'kept");
     EXPECT_EQ(cell(0, 0), "");
 }
