@@ -69,8 +69,9 @@ struct Outcome {
 inline Outcome quire(const std::string &args, const std::string &input = "",
                      const std::string &dir = "") {
     const std::string here = currentDir();
+    const std::string &quireProgram = program();  // named before leaving the folder
     if (!dir.empty() && QUIRE_TEST_CHDIR(dir.c_str()) != 0) return Outcome{-1, "", "no folder " + dir};
-    ProgramRun run = runProgram(program(), splitWords(args), input);
+    ProgramRun run = runProgram(quireProgram, splitWords(args), input);
     if (!dir.empty() && QUIRE_TEST_CHDIR(here.c_str()) != 0) return Outcome{-1, "", "cannot return"};
     return Outcome{run.code, run.out, run.err};
 }
