@@ -120,6 +120,21 @@ TEST_F(Cli, PlantExampleDepreciation) {
     EXPECT_NEAR(valueOf(r.out, "X66"), valueOf(r.out, "X91"), 1e-6);  // the taxes use method 2
 }
 
+// The worksheets in examples/ are made from their text sheets with
+// quire sheet --save; they hold what the text sheets say.
+TEST_F(Cli, ExampleWorksheetsMatchTheirTextSheets) {
+    for (const char *name : {"plant/plant", "loan_schedule"}) {
+        const std::string base = sourceDir() + "/examples/" + name;
+        Outcome fromText = quire("sheet --format list --formulas '" + base + ".txt'");
+        Outcome fromFile = quire("show --formulas '" + base + ".qsf'");
+        ASSERT_EQ(fromFile.code, 0) << name << ": " << fromFile.err;
+        EXPECT_EQ(fromFile.out, fromText.out) << name;
+        EXPECT_EQ(quire("show --format json '" + base + ".qsf'").out,
+                  quire("sheet --format json '" + base + ".txt'").out)
+            << name << ": the saved values are those of a full recalculation";
+    }
+}
+
 // Exporting the plant under the four report names publishes rows to every
 // table, laid out as the reports expect: the sections, the name and unit
 // split, the capital summary and the equipment list.
