@@ -8,6 +8,8 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "report.h"
+#include "sheetfile.h"
 
 const char kExitCodeHelp[] =
     "Exit codes: 0 success, 64 wrong command line, 65 bad input data,\n"
@@ -30,6 +32,16 @@ std::vector<std::string> argumentsOf(int argc, char **argv) {
         args.push_back("--help");
     }
     return args;
+}
+
+// The engine's own messages (a damaged file and the byte where it breaks)
+// carry the command's name like quire's, with the bytes that would not
+// print escaped.
+void engineMessage(const char *message, void *user) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::fprintf(stderr, "quire %s: %s\n", static_cast<const std::string *>(user)->c_str(),
+                 printable(text).c_str());
 }
 
 }  // namespace
@@ -55,6 +67,9 @@ int main(int argc, char **argv) {
                      args[0].c_str());
         return kExitUsage;
     }
+    static std::string command;
+    command = args.empty() ? "" : args[0];
+    wkswin_set_sink(engineMessage, &command);
     std::reverse(args.begin(), args.end());  // CLI11 takes its vector last to first
     try {
         app.parse(args);

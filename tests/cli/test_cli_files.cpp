@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cli_run.h"
+#include "results_rows.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         EXPECT_EQ(r.out, "") << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists(out)) << "no output is left behind by a failed command";
+    // The engine's own message says where the file breaks.
+    Outcome where = quire("show " + damaged);
+    EXPECT_TRUE(contains(where.err, "quire show: File '" + damaged + "' is damaged at byte")) << where.err;
 }
 
 TEST_F(CliFiles, RecalcSavesInPlaceOrElsewhereAndWarnsOfLoops) {
@@ -135,6 +139,14 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     EXPECT_EQ(band.code, 0) << band.err;
     const std::string equip = slurp(dir + "/EQUIP.TXT");
     EXPECT_EQ(std::count(equip.begin(), equip.end(), '\n'), 6);  // rows 1-4, then 2-3
+
+    // A database that cannot be opened: the report is written, the failure
+    // to publish is not passed over.
+    setTestSetting("RESULTSLINK_DB", "/nonexistent/dir/results.db");
+    Outcome lost = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
+    setTestSetting("RESULTSLINK_DB", nullptr);
+    EXPECT_EQ(lost.code, 74);
+    EXPECT_TRUE(contains(lost.err, "EQUIP.TXT: the rows were not published")) << lost.err;
 
     const std::string text = writeTemp("prices.csv", "Bolt,2.5\nNut,0.5\n");
     Outcome imported = quire("import " + text + " " + dir + "/prices.qsf");
