@@ -273,8 +273,9 @@ TEST_F(Loading, DamagedFilesFailCleanlyNamingTheFileAndTheByte) {
         const std::string &m = errors.messages[0];
         EXPECT_NE(m.find(path), std::string::npos) << m;
         EXPECT_NE(m.find(d.says), std::string::npos) << m;
-        if (d.offset >= 0)
+        if (d.offset >= 0) {
             EXPECT_NE(m.find("byte " + std::to_string(d.offset) + ":"), std::string::npos) << m;
+        }
         EXPECT_EQ(shown.messages, errors.messages);
         EXPECT_EQ(get_qsf_header(), nullptr);  // a damaged file brings no header
     }

@@ -157,13 +157,15 @@ TEST_F(Saving, AFileThatCannotBeCreatedIsReportedAndChangesNothing) {
 }
 
 TEST_F(Saving, ASaveFailingAtAnyWriteLeavesTheOldFileByteForByte) {
-    for (short r = 0; r < 3000; ++r) {
+    // Long labels pass the library's write buffer several times in few
+    // records, so the sweep meets every kind of write step quickly.
+    const std::string longLabel(1500, 'x');
+    for (short r = 0; r < 150; ++r) {
         ASSERT_EQ(q.ssPutValue(0, r, r + 0.5), 1);
-        ASSERT_EQ(q.ssPutLabel(1, r, "a label long enough to fill the buffer sooner"), 1);
+        ASSERT_EQ(q.ssPutLabel(1, r, longLabel.c_str()), 1);
     }
     std::string old = file({integer(at(0, 0), 1)});
     ScratchDir::write(path, old);
-    std::string before = q.sheet->fileName ? q.sheet->fileName : "";
 
     long n = 1;
     for (;; ++n) {
@@ -179,8 +181,8 @@ TEST_F(Saving, ASaveFailingAtAnyWriteLeavesTheOldFileByteForByte) {
         ASSERT_EQ(errors.messages.size(), 1u);
         ASSERT_NE(errors.messages[0].find(path), std::string::npos) << errors.messages[0];
     }
-    EXPECT_GT(n, 6000);  // every record was a point of failure
-    EXPECT_EQ(records(path).size(), 6005u);
+    EXPECT_GT(n, 300 + 3 + 4);  // every record, the buffer writes, flush, close, rename
+    EXPECT_EQ(records(path).size(), 305u);
 }
 
 TEST_F(Saving, AFormulaTooLongForAFileFailsTheSave) {
