@@ -45,12 +45,20 @@ std::pair<short, short> chainSource(int k) {
     return k == 0 ? std::pair<short, short>{kStartCol, 0} : std::pair<short, short>{colOf(k - 1), rowOf(k - 1)};
 }
 
+// A relative part: bit 15 and a 14-bit offset from the formula's own cell.
+short relative(int offset) { return short(0x8000 | (offset & 0x3FFF)); }
+
+// Formula k reads formula k - 1 through a relative reference, as a chain
+// typed or copied down does: the formulas share three bytecodes, which
+// keeps all 32,766 within the formula table (distinct ones stop at 32,704).
 void buildChain(CQuire &q, bool lastToFirst) {
     q.sslib_new();
     q.ssPutValue(kStartCol, 0, 1.0);
+    const std::string first = sumOf({chainSource(0)}), up = sumOf({{relative(0), relative(-1)}}),
+                      overLeft = sumOf({{relative(-1), relative(8191)}});
     for (int i = 0; i < kFormulas; ++i) {
         int k = lastToFirst ? kFormulas - 1 - i : i;
-        std::string code = sumOf({chainSource(k)});
+        const std::string &code = k == 0 ? first : (rowOf(k) > 0 ? up : overLeft);
         q.ssPutCellFormulaBin(colOf(k), rowOf(k), code.data());
     }
 }
@@ -143,6 +151,76 @@ void BM_UpdateRecalcOneOfManyIndependent(benchmark::State &state) {
     q.sslib_close();
 }
 
+// 30,000 formulas @SUM(range of 100 cells) over four columns of values:
+// formula k sums column k / 7500, rows k % 7500 to k % 7500 + 99.
+constexpr int kSums = 30000;
+constexpr int kSumsPerColumn = 7500;
+
+std::string sumOfRange(short col, short row1, short row2) {
+    std::string body;
+    body += char(0x02);
+    put16(body, col);
+    put16(body, row1);
+    put16(body, col);
+    put16(body, row2);
+    body += char(0x50);  // @SUM, one argument
+    body += char(1);
+    body += char(0x03);
+    std::string code;
+    put16(code, int(body.size()));
+    return code + body;
+}
+
+void buildSums(CQuire &q) {
+    q.sslib_new();
+    for (short c = 0; c < 4; ++c)
+        for (short r = 0; r < kSumsPerColumn + 100; ++r) q.ssPutValue(c, r, double(r % 7));
+    for (int k = 0; k < kSums; ++k) {
+        short col = short(k / kSumsPerColumn), row = short(k % kSumsPerColumn);
+        std::string code = sumOfRange(col, row, short(row + 99));
+        q.ssPutCellFormulaBin(short(10 + col), row, code.data());
+    }
+}
+
+void BM_FullRecalcSums(benchmark::State &state) {
+    CQuire q;
+    buildSums(q);
+    q.sslib_recalc(1);
+    for (auto _ : state) q.sslib_recalc(1);
+    q.sslib_close();
+}
+
+// A full recalculation right after the formulas were entered, and the
+// first update after it: a value that 100 of the sums read changes.
+void BM_FirstFullRecalcSums(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CQuire q;
+        buildSums(q);
+        state.ResumeTiming();
+        q.sslib_recalc(1);
+        state.PauseTiming();
+        q.sslib_close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstUpdateAfterFullRecalcSums(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        CQuire q;
+        buildSums(q);
+        q.sslib_recalc(1);
+        state.ResumeTiming();
+        q.ssPutValue(1, 4000, 100.0);
+        q.ssCellToCalc(1, 4000);
+        q.sslib_recalc(0);
+        state.PauseTiming();
+        q.sslib_close();
+        state.ResumeTiming();
+    }
+}
+
 // Formula texts of the chain, as a user types them: "+A1+1" and so on.
 std::vector<std::string> chainTexts() {
     std::vector<std::string> texts;
@@ -180,3 +258,6 @@ BENCHMARK(BM_OrderChainFirstToLastPlainWalk)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_FullRecalcOrderedChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRecalcChainFromItsStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRecalcOneOfManyIndependent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRecalcSums)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFullRecalcSums)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstUpdateAfterFullRecalcSums)->Unit(benchmark::kMicrosecond)->Iterations(10);

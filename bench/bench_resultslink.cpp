@@ -14,6 +14,14 @@
 
 namespace {
 
+void setSetting(const char *name, const char *value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
 const char *const kTables[] = {"dbo.W", "dbo.W_Results", nullptr};
 constexpr int kItems = 60;
 
@@ -34,7 +42,7 @@ void publishCashFlow(benchmark::State &state) {
 
 bool useDatabase(benchmark::State &state, bool postgres) {
     if (!postgres) {
-        setenv("RESULTSLINK_DB", "bench_results.db", 1);
+        setSetting("RESULTSLINK_DB", "bench_results.db");
         return true;
     }
     const char *server = std::getenv("QUIRE_TEST_POSTGRES");
@@ -42,7 +50,7 @@ bool useDatabase(benchmark::State &state, bool postgres) {
         state.SkipWithError("QUIRE_TEST_POSTGRES is not set");
         return false;
     }
-    setenv("RESULTSLINK_DB", server, 1);
+    setSetting("RESULTSLINK_DB", server);
     return true;
 }
 

@@ -2,7 +2,12 @@
 # cluster in a temporary folder, owned by an unprivileged user (the server
 # refuses to run as root), listening on a Unix socket in that folder only.
 # Exports QUIRE_TEST_POSTGRES, the URI the tests publish to; its stop command
-# goes to ci_cleanup.
+# goes to ci_cleanup. A server already named by QUIRE_TEST_POSTGRES is used
+# as it is.
+if [ -n "${QUIRE_TEST_POSTGRES:-}" ]; then
+  echo "postgres: using $QUIRE_TEST_POSTGRES"
+  return 0
+fi
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$pg_bin" ]; then
   echo "postgres: no server installed (scripts/packages/ci-postgres.txt)" >&2

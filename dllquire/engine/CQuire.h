@@ -545,6 +545,8 @@ private:
     static void markIfClear(short entry, void *user);
     static void markLaterReader(short entry, void *user);
     void markReadersAfter(short e, uint32_t stamp, bool stopEarly);
+    bool updatePassOverList(uint32_t stamp, bool stopEarly);
+    bool updatePassQueued(uint32_t stamp);
     short evaluateRange(const RangeType &range, bool rowByRow);
 
     // -- addressing and display internals --

@@ -29,17 +29,15 @@ struct Unary {
 
 bool never(double) { return false; }
 bool notPositive(double x) { return x <= 0; }
+bool negative(double x) { return x < 0; }
 bool outsideUnit(double x) { return x < -1 || x > 1; }
 
-// Through a signed 32-bit integer: NaN and numbers whose integer part does
-// not fit give the most negative one.
-double truncate32(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return -2147483648.0;
-    return double(int32_t(x));
-}
+// Toward zero at any magnitude: a cost of three billion stays three billion.
+// A NaN stays a NaN; a zero result is a plain zero, never a negative one.
+double truncateTowardZero(double x) { return std::trunc(x) + 0.0; }
 
 double absolute(double x) { return std::fabs(x); }
-double squareRoot(double x) { return std::sqrt(x); }
+double squareRoot(double x) { return std::sqrt(x) + 0.0; }
 double log10Of(double x) { return std::log10(x); }
 double lnOf(double x) { return std::log(x); }
 double expOf(double x) { return std::exp(x); }
@@ -114,8 +112,8 @@ int nextRandom() {
         return unary(*this, stack, top, result, Unary{compute, refuses});                 \
     }
 
-QUIRE_UNARY(INT, truncate32, never)
-QUIRE_UNARY(SQRT, squareRoot, notPositive)  // sqrt(0) is ERR as well
+QUIRE_UNARY(INT, truncateTowardZero, never)
+QUIRE_UNARY(SQRT, squareRoot, negative)
 QUIRE_UNARY(LOG, log10Of, notPositive)
 QUIRE_UNARY(LN, lnOf, notPositive)
 QUIRE_UNARY(EXP, expOf, never)

@@ -1,24 +1,165 @@
 // Cells of other worksheets, named in an @@ address as <<file>>address.
 //
-// Reading other worksheets, open in another engine or from their files,
-// comes with the worksheet files. Until then a reference to another
-// worksheet is recognised and answers ERR, so that @@ never takes it for a
-// local address or a range name.
+// A worksheet open in another engine of the process answers with its current
+// values and its own range names; any other worksheet is read from its file,
+// which gives the values it was last saved with. The library keeps what it
+// read of a file until the end of the recalculation (cleanup_file_list), so
+// many references into one file read it once.
+#include <cctype>
 #include <cstring>
 
 #include "CQuire.h"
+#include "sheetfile.h"
+#include "wk1/opcodes.h"
+#include "wk1/records.h"
+
+namespace {
+
+constexpr size_t kFileNameSize = 128;   // the name between "<<" and ">>"
+constexpr size_t kFileTextSize = 512;   // a text found in a file that is not open
+constexpr size_t kAddressSize = 256;    // an @@ text never holds more
+constexpr int kCellHead = 16;           // attributes, format byte, column, row
+
+char gFileText[kFileTextSize];
+
+int columnLetter(char c) {
+    const int u = std::toupper(static_cast<unsigned char>(c));
+    return u >= 'A' && u <= 'Z' ? u - 'A' + 1 : 0;
+}
+
+// One cell address, "$" marks allowed, in either case; the end of it, or null.
+const char *readCell(const char *p, short *col, short *row) {
+    if (*p == '$') ++p;
+    int c = columnLetter(*p);
+    if (!c) return nullptr;
+    ++p;
+    if (int second = columnLetter(*p)) {
+        c = c * 26 + second;
+        ++p;
+    }
+    if (c > wk1::kColumns) return nullptr;
+    if (*p == '$') ++p;
+    int number = 0;
+    const char *digits = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (number <= wk1::kRows) number = number * 10 + (*p - '0');
+        ++p;
+    }
+    if (p == digits || number < 1 || number > wk1::kRows) return nullptr;
+    *col = short(c - 1);
+    *row = short(number - 1);
+    return p;
+}
+
+// A cell, or a range of which the first cell counts ("A1..B5", "A1.B5").
+bool readFirstCell(const char *text, short *col, short *row) {
+    const char *p = readCell(text, col, row);
+    if (!p) return false;
+    if (*p == '\0') return true;
+    if (*p != '.') return false;
+    p += p[1] == '.' ? 2 : 1;
+    short c2, r2;
+    const char *end = readCell(p, &c2, &r2);
+    return end && *end == '\0';
+}
+
+short readOpenCell(CQuire *other, const char *address, double *value, char **textOut) {
+    char copy[kAddressSize];
+    std::strncpy(copy, address, sizeof copy - 1);
+    copy[sizeof copy - 1] = '\0';
+    RangeType range;
+    if (!other->ssStrToRange(copy, &range, 1)) return TYPE_ERR;
+    return other->ssGetCellValue(range.col1, range.row1, value, textOut);
+}
+
+short readSavedCell(const char *fileName, const char *address, double *value, char **textOut) {
+    short col, row;
+    if (!readFirstCell(address, &col, &row)) return TYPE_ERR;
+    Open_for_atat = 1;
+    const short type = gReadForeignFileCell(fileName, col, row, value, gFileText);
+    Open_for_atat = 0;
+    *textOut = gFileText;
+    return type;
+}
+
+// Takes what one record of the wanted cell says, as the file holds it.
+void takeRecord(lfile *handle, short *type, double *value, char *text) {
+    const short kind = wks_record_type(handle);
+    const int length = wks_record_length(handle);
+    const unsigned char *content = wks_record_data(handle) + kCellHead;
+    const int size = length - kCellHead;
+    if (kind == wk1::REC_INTEGER && size >= 2) {
+        *value = int16_t(wk1::readU16(content));
+        *type = TYPE_NUMBER;
+    } else if (kind == wk1::REC_NUMBER && size >= 8) {
+        *value = wk1::readDouble(content);
+        *type = TYPE_NUMBER;
+    } else if (kind == wk1::REC_FORMULA && size >= 8) {
+        unsigned long long bits;
+        std::memcpy(&bits, content, 8);
+        if (bits != wk1::kTextResultBits) {
+            *value = wk1::readDouble(content);
+            *type = TYPE_NUMBER;
+        }
+    } else if ((kind == wk1::REC_LABEL || kind == wk1::REC_STRING) && size > 0) {
+        const size_t n = strnlen(reinterpret_cast<const char *>(content), size_t(size));
+        const size_t kept = n < kFileTextSize - 1 ? n : kFileTextSize - 1;
+        std::memcpy(text, content, kept);
+        text[kept] = '\0';
+    }
+}
+
+bool isRecordOf(lfile *handle, short col, short row) {
+    if (wks_record_length(handle) < kCellHead) return false;
+    const unsigned char *data = wks_record_data(handle);
+    return int16_t(wk1::readU16(data + 12)) == col && int16_t(wk1::readU16(data + 14)) == row;
+}
+
+}  // namespace
 
 int gAtAtForeignCell(char *text, short *type, double *value, char **textOut) {
     if (!text || std::strncmp(text, "<<", 2) != 0) return 0;
     static char empty[1] = {0};
-    *type = TYPE_ERR;
     *value = 0;
     *textOut = empty;
+    const char *name = text + 2;
+    const size_t nameLength = std::strcspn(name, ">");
+    // A longer name would be cut to another file's name: no such file.
+    if (std::strncmp(name + nameLength, ">>", 2) != 0 || nameLength >= kFileNameSize) {
+        *type = TYPE_ERR;
+        return 1;
+    }
+    char fileName[kFileNameSize];
+    std::memcpy(fileName, name, nameLength);
+    fileName[nameLength] = '\0';
+    const char *address = name + nameLength + 2;
+
+    short code;
+    if (CQuire *other = gGetOpenedCQuire(fileName))
+        code = readOpenCell(other, address, value, textOut);
+    else
+        code = readSavedCell(fileName, address, value, textOut);
+    if (code == TYPE_ERR_RESULT) code = TYPE_ERR;
+    if (code == TYPE_NA_RESULT) code = TYPE_NA;
+    *type = code;
     return 1;
 }
 
-short gReadForeignFileCell(const char *, short, short, double *value, char *text) {
-    if (value) *value = 0;
-    if (text) text[0] = '\0';
-    return TYPE_ERR;
+// `text` receives at most 511 characters and its NUL.
+short gReadForeignFileCell(const char *fileName, short col, short row, double *value, char *text) {
+    short type = TYPE_TEXT;
+    *value = 0;
+    text[0] = '\0';
+    set_open_for_load(0);
+    alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
+    lfile *handle = wksopen(storage, fileName, "");
+    if (!handle) {
+        set_open_for_load(1);
+        return TYPE_ERR;
+    }
+    while (wksnextr(handle) != -1)
+        if (isRecordOf(handle, col, row)) takeRecord(handle, &type, value, text);
+    wksclose(handle);
+    set_open_for_load(1);
+    return type;
 }

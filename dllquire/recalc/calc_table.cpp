@@ -1,6 +1,7 @@
 // The calc table: one entry per formula cell, linked into the order list
 // that recalculation walks. Entry 0 heads the list; freed entries go on a
 // free list and are reused first.
+#include <cstdint>
 #include <cstring>
 
 #include "CQuire.h"
@@ -34,7 +35,9 @@ CalcType *CQuire::sslib_alloc_recalc_header(CalcType *) {
     calcIndex_->capacity = 1;
     calcIndex_->clean = true;
     calcIndex_->predValid = true;
+    calcIndex_->forwardKnown = true;
     calcIndex_->parentsForward = true;
+    calcIndex_->positionsValid = true;
     Recalc->CTblEntrys = 1;
     Recalc->CalcTable[0].next = 0;
     return Recalc;
@@ -92,7 +95,9 @@ void CQuire::resetOrderList(short added) {
         }
         calcIndex_->clean = true;
     }
+    calcIndex_->forwardKnown = true;
     calcIndex_->parentsForward = true;
+    calcIndex_->dirtyUnknown = true;  // every listed entry is marked
     Recalc->ToOrder = 1;
     Recalc->circular = 0;
 }
@@ -120,7 +125,17 @@ short CQuire::ssAddToCalcTbl(short col, short row) {
     t[index].next = t[0].next;
     aux[index].pred = 0;
     aux[index].inList = 1;
-    if (t[0].next) aux[t[0].next].pred = index;
+    // The new first entry takes a position before the old first one.
+    const short first = t[0].next;
+    if (calcIndex_->positionsValid) {
+        if (!first)
+            aux[index].position = 0;
+        else if (aux[first].position > INT32_MIN)
+            aux[index].position = aux[first].position - 1;
+        else
+            calcIndex_->positionsValid = false;
+    }
+    if (first) aux[first].pred = index;
     t[0].next = index;
     forgetReaders();
     resetOrderList(index);

@@ -21,8 +21,11 @@ struct CalcEntryAux {
     uint8_t onChain;      // ordering: on the parent chain of the entry being ordered
     uint32_t moveStamp;   // ordering: the step that last moved it
     uint32_t markStamp;   // marking: the walk that last marked it
-    int32_t position;     // recalculation: its place in the order list
+    int32_t position;     // its place in the order list, while positionsValid
     int16_t stackSlot;    // ordering: the chain stack, by depth
+    int16_t dirtySlot;    // the dirtySlot-th pending entry (see CalcTableIndex)
+    int16_t heapSlot;     // update recalculation: the queue, as a binary heap
+    uint8_t pending;      // 1 while the entry is among the pending entries
 };
 
 struct CalcTableIndex {
@@ -30,9 +33,25 @@ struct CalcTableIndex {
     CalcEntryAux *aux;
     bool clean;          // no flag or parent changed since the last reset
     bool predValid;      // aux[].pred describes the order list
-    bool parentsForward; // every parent lies after its entry in the list
+    bool forwardKnown;   // parentsForward describes the list as it stands
+    bool parentsForward; // every listed entry's parent is listed after it
+    bool positionsValid; // aux[].position increases along the order list
     uint32_t stamp;      // last stamp handed out
     ReaderIndex *readers;  // who reads which cell; null = not built
+
+    // Listed entries carrying 0x01. Unless dirtyUnknown, every listed entry
+    // with 0x01 is pending (aux[].pending), so that an update recalculation
+    // can start from them instead of searching the list; pending entries
+    // whose mark has gone since are skipped. Their indexes are kept in
+    // aux[0 .. pendingCount - 1].dirtySlot.
+    bool dirtyUnknown;   // marks may be anywhere in the list (after a reset)
+    int32_t pendingCount;
+
+    // The queue of an update recalculation in progress: marked entries after
+    // `cursor` join it, those at or before it become pending for a later pass.
+    bool queueActive;
+    int32_t cursor;
+    int32_t queueCount;  // in aux[0 .. queueCount - 1].heapSlot
 };
 
 // The state of one ordering run.
@@ -45,6 +64,21 @@ struct OrderingPass {
 };
 
 void calcIndexFree(CalcTableIndex *index);
+
+// Positions and the parent property of the list as it stands, computed
+// from the list when not known.
+void establishListFacts(const CalcType &calc, CalcTableIndex &ix);
+
+// An entry of the order list has just received 0x01.
+void noteMarked(CalcTableIndex &ix, short entry);
+// Forgets every pending entry.
+void clearPending(CalcTableIndex &ix);
+// Keeps the pending entries that still carry 0x01 and are listed.
+void keepMarkedPending(const CalcType &calc, CalcTableIndex &ix);
+
+// The queue of an update recalculation, ordered by list position.
+void queuePush(CalcTableIndex &ix, short entry);
+short queuePop(CalcTableIndex &ix);  // 0 when empty
 void readerIndexFree(ReaderIndex *readers);
 
 #endif

@@ -1,5 +1,7 @@
 // The recalculation drivers: which formula cells are evaluated, in which
 // order and how many times.
+#include <cstdint>
+
 #include "CQuire.h"
 #include "calc_table_index.h"
 #include "readers.h"
@@ -66,6 +68,9 @@ short CQuire::evaluateRange(const RangeType &range, bool rowByRow) {
 void CQuire::ssRecalcFullTbl() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
+    // The index of readers is built here, when a sheet's formulas changed,
+    // rather than in the update recalculation that follows.
+    readers();
     CalcEntry *t = Recalc->CalcTable;
     for (int pass = 0; pass < CalcCount; ++pass) {
         if (calcOrder == 1 || calcOrder == 0xFF) {
@@ -74,9 +79,15 @@ void CQuire::ssRecalcFullTbl() {
         }
         calcIndex_->clean = false;
         for (short e = t[0].next; e != 0; e = t[e].next) {
-            if (ssEvalCellValue(t[e].col, t[e].row) != 0) return;
+            if (ssEvalCellValue(t[e].col, t[e].row) != 0) {
+                calcIndex_->dirtyUnknown = true;
+                return;
+            }
             t[e].flag &= ~CALC_DIRTY;
         }
+        // A whole pass leaves no listed entry marked.
+        clearPending(*calcIndex_);
+        calcIndex_->dirtyUnknown = false;
     }
 }
 
@@ -120,29 +131,78 @@ void CQuire::markReadersAfter(short e, uint32_t stamp, bool stopEarly) {
             markChain(s, 0, false);
 }
 
+// One pass of the update recalculation that walks the whole list: used when
+// marks may lie anywhere, when many entries are marked, or when parent
+// links may run backward. The entries marked behind the walk stay pending
+// for the next pass.
+bool CQuire::updatePassOverList(uint32_t stamp, bool stopEarly) {
+    CalcEntry *t = Recalc->CalcTable;
+    CalcTableIndex *ix = calcIndex_;
+    clearPending(*ix);
+    ix->dirtyUnknown = true;  // until the pass is complete
+    for (short e = t[0].next; e != 0; e = t[e].next) {
+        if (!(t[e].flag & CALC_DIRTY)) continue;
+        if (ssEvalCellValue(t[e].col, t[e].row) != 0) return false;
+        t[e].flag &= ~CALC_DIRTY;
+        markChain(t[e].parent, stamp, stopEarly);
+        markReadersAfter(e, stamp, stopEarly);
+    }
+    keepMarkedPending(*Recalc, *ix);
+    ix->dirtyUnknown = false;
+    return true;
+}
+
+// One pass that visits only the marked entries, in list order, taking them
+// from a queue ordered by list position: the pending entries to begin with,
+// then each entry marked ahead of the one being evaluated. Parent links run
+// forward here, so every mark lies ahead.
+bool CQuire::updatePassQueued(uint32_t stamp) {
+    CalcEntry *t = Recalc->CalcTable;
+    CalcTableIndex *ix = calcIndex_;
+    ix->queueCount = 0;
+    for (int32_t i = 0; i < ix->pendingCount; ++i) {
+        const short e = ix->aux[i].dirtySlot;
+        if (ix->aux[e].inList && (t[e].flag & CALC_DIRTY)) queuePush(*ix, e);
+    }
+    clearPending(*ix);
+    ix->queueActive = true;
+    ix->cursor = INT32_MIN;
+    for (short e = queuePop(*ix); e != 0; e = queuePop(*ix)) {
+        if (!(t[e].flag & CALC_DIRTY)) continue;
+        ix->cursor = ix->aux[e].position;
+        if (ssEvalCellValue(t[e].col, t[e].row) != 0) {
+            ix->queueActive = false;
+            ix->dirtyUnknown = true;
+            return false;
+        }
+        t[e].flag &= ~CALC_DIRTY;
+        markChain(t[e].parent, stamp, true);
+        markReadersAfter(e, stamp, true);
+    }
+    ix->queueActive = false;
+    return true;
+}
+
 // Evaluates the marked entries in list order; each evaluated entry marks its
-// dependents. Chains run forward through the list after a fresh ordering, so
-// a chain walk can stop at an entry marked earlier in the same pass: no mark
-// ahead of the pass has been cleared since.
+// dependents. When every parent lies after its entry, a chain walk can stop
+// at an entry marked earlier in the same pass: the rest of that chain lies
+// ahead of the pass and no mark ahead of the pass is cleared.
 void CQuire::ssRecalcUpdCells() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     CalcTableIndex *ix = calcIndex_;
     ix->clean = false;
-    CalcEntry *t = Recalc->CalcTable;
     readers();  // when it cannot be built, the formulas are walked instead
+    establishListFacts(*Recalc, *ix);
     const bool stopEarly = ix->parentsForward;
-    int32_t position = 0;
-    for (short e = t[0].next; e != 0; e = t[e].next) ix->aux[e].position = position++;
 
     for (int pass = 0; pass < CalcCount; ++pass) {
         uint32_t stamp = stopEarly ? ++ix->stamp : 0;
-        for (short e = t[0].next; e != 0; e = t[e].next) {
-            if (!(t[e].flag & CALC_DIRTY)) continue;
-            if (ssEvalCellValue(t[e].col, t[e].row) != 0) return;
-            t[e].flag &= ~CALC_DIRTY;
-            markChain(t[e].parent, stamp, stopEarly);
-            markReadersAfter(e, stamp, stopEarly);
-        }
+        // A queue pays a little per entry; past a few per cent of the table
+        // the walk of the list is cheaper.
+        const bool queued = stopEarly && !ix->dirtyUnknown && ix->readers &&
+                            ix->pendingCount < Recalc->CTblEntrys / 16;
+        const bool complete = queued ? updatePassQueued(stamp) : updatePassOverList(stamp, stopEarly);
+        if (!complete) return;
     }
 }

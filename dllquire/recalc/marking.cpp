@@ -24,7 +24,10 @@ void CQuire::markChain(short from, uint32_t stamp, bool stopAtStamp) {
     for (int steps = 0; from > 0 && from < limit && steps < limit; ++steps) {
         if (stopAtStamp && aux[from].markStamp == stamp) return;
         aux[from].markStamp = stamp;
-        t[from].flag |= CALC_DIRTY;
+        if (!(t[from].flag & CALC_DIRTY)) {
+            t[from].flag |= CALC_DIRTY;
+            if (aux[from].inList) noteMarked(*calcIndex_, from);
+        }
         from = t[from].parent;
     }
 }
@@ -44,9 +47,11 @@ void CQuire::markIfClear(short entry, void *user) {
     if (!(m->table[entry].flag & CALC_DIRTY)) m->engine->markChain(entry, m->stamp, true);
 }
 
+// Every listed entry is marked already while the list is as a reset left
+// it, and marking changes nothing then: the list stays fit for the fast
+// ordering.
 void CQuire::ssCellToCalc(short col, short row) {
-    if (!Recalc) return;
-    calcIndex_->clean = false;
+    if (!Recalc || calcIndex_->clean) return;
     CalcEntry *t = Recalc->CalcTable;
     const bool valid = sslib_col_row_ok(col, row);
     ReaderIndex *index = valid ? readers() : nullptr;

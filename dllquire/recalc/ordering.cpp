@@ -49,6 +49,7 @@ void CQuire::dropUnwalkableEntry(short e) {
     t[e].parent = 0;
     t[e].next = Recalc->freeHead;
     Recalc->freeHead = e;
+    calcIndex_->forwardKnown = false;  // it may have been another entry's parent
     forgetReaders();
 }
 
@@ -62,7 +63,6 @@ short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
     if (node < 0 || node >= limit || current < 0 || current >= limit || prev < 0 || prev >= limit)
         return prev;
     calcIndex_->clean = false;
-    calcIndex_->parentsForward = false;
     return moveNodePlain(node, current, prev);
 }
 
@@ -85,6 +85,8 @@ short CQuire::moveNodePlain(short node, short current, short prev) {
     }
     t[before].next = t[node].next;
     calcIndex_->predValid = false;
+    calcIndex_->positionsValid = false;
+    calcIndex_->forwardKnown = false;
     t[node].parent = current;
     t[node].next = t[prev].next;
     t[prev].next = node;
@@ -109,6 +111,7 @@ short CQuire::moveNodeFast(short node, short current, short prev, OrderingPass &
     t[node].parent = current;
     insertEntryAfter(prev, node);
     a.moveStamp = pass.step;
+    calcIndex_->positionsValid = false;
     return node;
 }
 
@@ -304,5 +307,11 @@ void CQuire::ssOrderCalcTbl() {
     }
     freeOrderingPlan(pass.plan);
     Recalc->ToOrder = 0;
-    ix->parentsForward = pass.fast && pass.reliable;
+    // A fast pass that kept its chain stack knows its parents run forward.
+    // Otherwise what moves and drops changed is checked when next needed; a
+    // pass over an ordered list changes nothing.
+    if (pass.fast && pass.reliable) {
+        ix->forwardKnown = true;
+        ix->parentsForward = true;
+    }
 }

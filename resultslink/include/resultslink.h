@@ -48,6 +48,12 @@ RESULTSLINK_API void UpdateX(const char *const items[7]);
 
 RESULTSLINK_API void CloseResultsDb(void);
 
+/* What the latest publication stored, for a program that tells its user:
+ * the number of rows committed, or -1 when it failed or none was made. The
+ * database it went to (a password masked) is copied into `database`, at most
+ * `size` bytes with the terminating NUL, when `database` is not null. */
+RESULTSLINK_API int ResultsDbLastPublication(char *database, int size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -18,6 +18,13 @@ constexpr const char *kSchemaLockSql = "SELECT pg_advisory_xact_lock(7310431)";
 // Server notices ("already exists, skipping") are not for the user.
 void ignoreNotice(void *, const char *) {}
 
+// libpq ends its messages with a newline; ours add their own context.
+std::string errorText(const PGconn *conn) {
+    std::string text = PQerrorMessage(conn);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
 class Result {
 public:
     explicit Result(PGresult *r) : r_(r) {}
@@ -94,8 +101,7 @@ private:
     }
 
     bool fail() {
-        error_ = PQerrorMessage(conn_);
-        while (!error_.empty() && (error_.back() == '\n' || error_.back() == ' ')) error_.pop_back();
+        error_ = errorText(conn_);
         return false;
     }
 
@@ -113,8 +119,7 @@ std::unique_ptr<Backend> openPostgres(const std::string &uri, std::string &error
         return nullptr;
     }
     if (PQstatus(conn) != CONNECTION_OK) {
-        error = PQerrorMessage(conn);
-        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        error = errorText(conn);
         PQfinish(conn);
         return nullptr;
     }

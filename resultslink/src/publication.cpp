@@ -10,12 +10,25 @@ namespace {
 
 int gFailInsertAt = 0;  // 0: no injected failure
 int gInsertCount = 0;   // inserts attempted by the latest publication
+int gPublishedRows = -1;
+std::string gPublishedDatabase;
 
-std::string insertSql(const Table &table, const std::string &qualifiedName) {
+// Rows that share one INSERT: a row item list has at most 256 items, so a
+// W_Results call is one statement, well within both databases' limits on
+// bound parameters.
+constexpr size_t kRowsPerStatement = 256;
+
+std::string insertSql(const Table &table, const std::string &qualifiedName, size_t rows) {
     std::string sql = "INSERT INTO " + qualifiedName + " (project, case_no, seq, " +
-                      columnList(table) + ") VALUES ($1, $2, $3";
-    for (size_t i = 0; i < table.columns.size(); ++i) sql += ", $" + std::to_string(i + 4);
-    return sql + ")";
+                      columnList(table) + ") VALUES ";
+    const size_t width = table.columns.size() + 3;
+    for (size_t r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (size_t c = 0; c < width; ++c)
+            sql += (c ? ", $" : "$") + std::to_string(r * width + c + 1);
+        sql += ")";
+    }
+    return sql;
 }
 
 }  // namespace
@@ -28,16 +41,24 @@ void tell(const Target &target, const std::string &message) {
 
 void failInsertAt(int n) { gFailInsertAt = n; }
 int insertCount() { return gInsertCount; }
+void forgetLastPublication() {
+    gInsertCount = 0;
+    gPublishedRows = -1;
+    gPublishedDatabase.clear();
+}
+int lastPublishedRows() { return gPublishedRows; }
+const std::string &lastPublishedDatabase() { return gPublishedDatabase; }
 
 std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
                                                int project, int caseNo) {
-    gInsertCount = 0;
+    forgetLastPublication();
     Target target = databaseTarget();
+    gPublishedDatabase = target.shown;
     std::string error;
     std::unique_ptr<Backend> db =
         target.postgres ? openPostgres(target.location, error) : openSqlite(target.location, error);
     if (!db) {
-        tell(target, "cannot connect: " + error);
+        tell(target, "cannot open: " + error);
         return nullptr;
     }
     std::unique_ptr<Publication> p(new Publication(target, std::move(db), project, caseNo));
@@ -97,25 +118,39 @@ void Publication::fail(const std::string &why) {
     failure_ = why;
 }
 
-void Publication::insert(const Table &table, const std::vector<Param> &values) {
+void Publication::insert(const Table &table, const std::vector<std::vector<Param>> &rows) {
     if (failed_) return;
     if (std::find(tables_.begin(), tables_.end(), &table) == tables_.end()) {
         fail(std::string("a row for ") + table.name + ", a table not named when it was opened");
         return;
     }
-    ++gInsertCount;
-    if (gFailInsertAt > 0 && gInsertCount == gFailInsertAt) {
+    for (size_t first = 0; first < rows.size() && !failed_; first += kRowsPerStatement) {
+        size_t count = std::min(kRowsPerStatement, rows.size() - first);
+        insertRows(table, rows.data() + first, count);
+    }
+}
+
+void Publication::insertRows(const Table &table, const std::vector<Param> *rows, size_t count) {
+    const int before = gInsertCount;
+    gInsertCount += static_cast<int>(count);
+    if (gFailInsertAt > before && gFailInsertAt <= gInsertCount) {
         fail(std::string("a row of ") + table.name + " was not stored: injected failure");
         return;
     }
-    std::vector<Param> params = {Param::of(project_), Param::of(case_), Param::of(seq_)};
-    params.insert(params.end(), values.begin(), values.end());
-    if (!db_->run(insertSql(table, qualified(table)), params))
+    std::vector<Param> params;
+    for (size_t r = 0; r < count; ++r) {
+        params.insert(params.end(), {Param::of(project_), Param::of(case_), Param::of(seq_)});
+        params.insert(params.end(), rows[r].begin(), rows[r].end());
+    }
+    if (!db_->run(insertSql(table, qualified(table), count), params))
         fail(std::string("a row of ") + table.name + " was not stored: " + db_->lastError());
 }
 
 void Publication::close() {
-    if (!failed_ && db_->script("COMMIT")) return;
+    if (!failed_ && db_->script("COMMIT")) {
+        gPublishedRows = gInsertCount;
+        return;
+    }
     if (!failed_) failure_ = "cannot commit: " + db_->lastError();
     db_->script("ROLLBACK");
     tell(target_, "nothing published for project " + std::to_string(project_) + ", case " +

@@ -22,8 +22,9 @@ public:
 
     // Numbers the next Update call; its rows share the number.
     void nextCall() { ++seq_; }
-    // Inserts one row of `table`: project, case, the call's number, `values`.
-    void insert(const Table &table, const std::vector<Param> &values);
+    // Inserts rows of `table`, each: project, case, the call's number, then
+    // the row's values. Each row counts as one insert.
+    void insert(const Table &table, const std::vector<std::vector<Param>> &rows);
     // Remembers the first failure; later rows are not attempted.
     void fail(const std::string &why);
     // Commits, or rolls back and reports after a failure.
@@ -34,6 +35,7 @@ private:
         : target_(target), db_(std::move(db)), project_(project), case_(caseNo) {}
     bool createMissingTables();
     bool removeRows(const std::vector<const Table *> &tables);
+    void insertRows(const Table &table, const std::vector<Param> *rows, size_t count);
     std::string qualified(const Table &table) const;
 
     Target target_;
@@ -47,6 +49,11 @@ private:
 
 // Shows `message` to the user, naming the database, without its secrets.
 void tell(const Target &target, const std::string &message);
+
+// The rows the latest publication committed (-1: failed or none) and where.
+int lastPublishedRows();
+void forgetLastPublication();
+const std::string &lastPublishedDatabase();
 
 // Test hooks: fail the n-th insert of each publication; inserts attempted.
 void failInsertAt(int n);

@@ -2,6 +2,7 @@
 // CloseResultsDb. No exception leaves these calls.
 #include "resultslink.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -53,7 +54,7 @@ void publishRow(const char *table, std::vector<Param> values) {
     guarded([&] {
         if (!gPublication) return;
         gPublication->nextCall();
-        gPublication->insert(*findTable(table), values);
+        gPublication->insert(*findTable(table), {values});
     });
 }
 
@@ -63,6 +64,7 @@ extern "C" {
 
 int OpenResultsDb(const char *const *tables, int project, int caseNo) {
     try {
+        forgetLastPublication();
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
             gPublication.reset();
@@ -107,10 +109,11 @@ void UpdateW_Results(const char *section, const char *name, const char *unit,
             gPublication->fail("a W_Results row without its items");
             return;
         }
-        const Table &table = *findTable("W_Results");
+        std::vector<std::vector<Param>> rows;
         for (int i = 0; i < itemCount; ++i)
-            gPublication->insert(table, {Param::of(section), Param::of(name), Param::of(unit),
-                                         Param::of(i), Param::of(items[i])});
+            rows.push_back({Param::of(section), Param::of(name), Param::of(unit), Param::of(i),
+                            Param::of(items[i])});
+        gPublication->insert(*findTable("W_Results"), rows);
     });
 }
 
@@ -126,6 +129,16 @@ void CloseResultsDb(void) {
     } catch (const std::exception &) {
     }
     gPublication.reset();
+}
+
+int ResultsDbLastPublication(char *database, int size) {
+    if (database && size > 0) {
+        const std::string &where = lastPublishedDatabase();
+        size_t n = std::min(where.size(), static_cast<size_t>(size) - 1);
+        where.copy(database, n);
+        database[n] = '\0';
+    }
+    return lastPublishedRows();
 }
 
 void ResultsLinkFailInsert(int n) { failInsertAt(n); }

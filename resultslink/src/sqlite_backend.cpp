@@ -51,7 +51,8 @@ public:
     }
 
     bool tableExists(const std::string &name, bool &exists) override {
-        sqlite3_stmt *stmt = prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        sqlite3_stmt *stmt =
+            prepared("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
         if (!stmt) return false;
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -107,7 +108,8 @@ private:
 
 std::unique_ptr<Backend> openSqlite(const std::string &path, std::string &error) {
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);

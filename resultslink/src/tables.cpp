@@ -32,7 +32,8 @@ const std::vector<Table> &reportTables() {
 
 const Table *findTable(const std::string &name) {
     const std::string prefix = "dbo.";
-    std::string bare = name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    std::string bare =
+        name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
     for (const Table &table : reportTables())
         if (bare == table.name) return &table;
     return nullptr;
@@ -54,7 +55,8 @@ std::string createTableSql(const Table &table, const std::string &qualifiedName)
                       "    seq INTEGER NOT NULL";
     std::string key = "project, case_no, seq";
     for (const Column &column : table.columns) {
-        sql += ",\n    " + std::string(column.name) + (column.integer ? " INTEGER NOT NULL" : " TEXT");
+        sql += ",\n    " + std::string(column.name) +
+               (column.integer ? " INTEGER NOT NULL" : " TEXT");
         if (column.integer) key += std::string(", ") + column.name;
     }
     return sql + ",\n    PRIMARY KEY (" + key + ")\n);\n";
@@ -62,8 +64,10 @@ std::string createTableSql(const Table &table, const std::string &qualifiedName)
 
 std::string schemaSql(const std::string &schema) {
     std::string sql = schema.empty() ? "" : "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n";
-    for (const Table &table : reportTables())
-        sql += "\n" + createTableSql(table, schema.empty() ? table.name : schema + "." + table.name);
+    for (const Table &table : reportTables()) {
+        std::string name = schema.empty() ? table.name : schema + "." + table.name;
+        sql += "\n" + createTableSql(table, name);
+    }
     return sql;
 }
 

@@ -197,8 +197,20 @@ SHEETFILE_API void wkslr_clear(int32_t context);
 #define QSF_HEADER_SIZE 2652
 #define QSF_HEADER_VERSION_OFFSET 2624
 
-/* Converts a native file to WK1 and back; 0 on success.
- * Not built yet: always -1. */
+/* Converts a native file to WK1 and back; 0 on success, else one of the
+ * WK1_CONVERT_ values, with a message naming the file (and for damaged input
+ * the byte offset or record) through wkswin_printf. The output file is
+ * written only when the whole conversion succeeded.
+ *
+ * wk1_to_qsf reads WK1 files as other programs write them: records it does
+ * not know are passed over, formula code is kept byte for byte, range names
+ * keep the file's spelling, cells get the default attributes. qsf_to_wk1
+ * writes BOF (revision 0x0406), the settings, names, cells (with the text
+ * result of a formula right after it) and EOF. */
+#define WK1_CONVERT_CANNOT_READ (-1)  /* input missing or unreadable */
+#define WK1_CONVERT_DAMAGED (-2)      /* input damaged, or a password-protected worksheet */
+#define WK1_CONVERT_CANNOT_WRITE (-3) /* output could not be written */
+#define WK1_CONVERT_NO_MEMORY (-4)
 SHEETFILE_API int qsf_to_wk1(const char *qsfPath, const char *wk1Path);
 SHEETFILE_API int wk1_to_qsf(const char *wk1Path, const char *qsfPath);
 

@@ -116,6 +116,13 @@ TEST_P(ResultsDbTest, EveryUpdateCallStoresItsRowInReportOrder) {
     ASSERT_EQ(publish("first", 2, project, 1, &expected), 1) << messages.all();
     EXPECT_EQ(read(project, 1), expected);
     EXPECT_TRUE(messages.texts.empty()) << messages.all();
+
+    char where[512];
+    EXPECT_EQ(ResultsDbLastPublication(where, sizeof where), 2 * 8);
+    EXPECT_EQ(std::string(where), db->target());
+    char tiny[4];
+    ResultsDbLastPublication(tiny, sizeof tiny);
+    EXPECT_EQ(std::string(tiny), db->target().substr(0, 3));
 }
 
 TEST_P(ResultsDbTest, SecondPublicationReplacesOnlyItsOwnProjectAndCase) {
@@ -140,6 +147,7 @@ TEST_P(ResultsDbTest, FailureAtEachInsertKeepsThePreviousPublicationWhole) {
         Messages messages;
         ResultsLinkFailInsert(n);
         EXPECT_EQ(publish("next", 3, project, 7), 1);
+        EXPECT_EQ(ResultsDbLastPublication(nullptr, 0), -1);
         EXPECT_EQ(read(project, 7), previous);
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_NE(messages.texts[0].find("nothing published for project " +
@@ -220,6 +228,38 @@ TEST_P(ResultsDbTest, ABadSettingOrTableNamePublishesNothing) {
     }
 }
 
+// More items than one statement takes: every item kept, in order.
+TEST_P(ResultsDbTest, ALongRowItemListKeepsEveryItemInOrder) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; ++i) texts.push_back("item " + std::to_string(i));
+    std::vector<const char *> items;
+    for (const std::string &t : texts) items.push_back(t.c_str());
+    const char *const cashflow[] = {"dbo.W_Results", nullptr};
+    ASSERT_EQ(OpenResultsDb(cashflow, project, 13), 1);
+    UpdateW_Results("Sales", "", "units", items.data(), static_cast<int>(items.size()));
+    UpdateW_Results("Sales", "second", "call", items.data(), 1);
+    CloseResultsDb();
+
+    std::vector<ResultRow> expected;
+    for (int i = 0; i < 600; ++i)
+        expected.push_back({"Sales", "", "units", std::to_string(i), texts[i]});
+    expected.push_back({"Sales", "second", "call", "0", texts[0]});
+    EXPECT_EQ(db->rows("W_Results", project, 13), expected);
+}
+
+// A host that never closed its publication loses it, not the next one.
+TEST_P(ResultsDbTest, AnUnclosedPublicationIsDiscardedByTheNextOpen) {
+    Messages messages;
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, project, 10), 1);
+    UpdateY("unclosed", "a", "b", "c");
+    Tables expected;
+    ASSERT_EQ(publish("closed", 1, project, 10, &expected), 1);
+    EXPECT_EQ(read(project, 10), expected);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("never closed"), std::string::npos) << messages.texts[0];
+}
+
 // A row for a table the publication did not name would mix with rows its
 // open never removed: the publication fails instead.
 TEST_P(ResultsDbTest, ARowForATableNotOpenedFailsThePublication) {
@@ -263,7 +303,7 @@ TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
         EXPECT_EQ(OpenResultsDb(kAllTables, 1, 1), 0);
         ASSERT_EQ(messages.texts.size(), 1u);
         const std::string &m = messages.texts[0];
-        EXPECT_NE(m.find("cannot connect"), std::string::npos) << m;
+        EXPECT_NE(m.find("cannot open"), std::string::npos) << m;
         EXPECT_NE(m.find("***"), std::string::npos) << m;
         EXPECT_EQ(m.find(c.secret), std::string::npos) << m;
         EXPECT_EQ(m.find("Hun%74er2"), std::string::npos) << m;
@@ -287,6 +327,33 @@ TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.all().find("Hunter2Secret"), std::string::npos) << messages.all();
     EXPECT_NE(messages.all().find("password=***"), std::string::npos) << messages.all();
+}
+
+TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
+    ScopedResultsDb db(ResultsDbKind::PostgreSQL);
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
+    UpdateY("previous", "a", "b", "c");
+    CloseResultsDb();
+
+    const std::string name = "quire_lost_" + std::to_string(project);
+    std::string uri = db.target();
+    uri += (uri.find('?') == std::string::npos ? "?" : "&");
+    uri += "application_name=" + name;
+    setTestSetting("RESULTSLINK_DB", uri.c_str());
+    Messages messages;
+    ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
+    UpdateY("next", "a", "b", "c");
+    executeResultsSql(ResultsDbKind::PostgreSQL, db.target(),
+                      "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                      "WHERE application_name = '" + name + "'");
+    UpdateY("next", "d", "e", "f");
+    CloseResultsDb();
+    EXPECT_EQ(db.rows("Y", project, 1), (std::vector<ResultRow>{{"previous", "a", "b", "c"}}));
+    ASSERT_EQ(messages.texts.size(), 1u) << messages.all();
+    EXPECT_NE(messages.texts[0].find("nothing published"), std::string::npos) << messages.texts[0];
 }
 
 // SQLite only: a table of another shape makes the database itself refuse an
@@ -316,7 +383,8 @@ TEST(ResultsDbSqlite, TheDefaultDatabaseIsResultsDbInTheCurrentDirectory) {
     ScopedResultsDb scope(ResultsDbKind::SQLite);
     setTestSetting("RESULTSLINK_DB", "");  // empty counts as unset
     const fs::path home = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("quire_results_" + std::to_string(testProject()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quire_results_" + std::to_string(testProject()));
     fs::remove_all(dir);
     fs::create_directory(dir);
     fs::current_path(dir);

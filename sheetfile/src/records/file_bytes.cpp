@@ -1,5 +1,4 @@
-// Reading a file whole, with one read call. Each file is read afresh; the
-// files read for linked cells may be kept here between reads.
+// Reading a file whole, with one read call.
 #include "records/file_bytes.h"
 
 #include <cerrno>
@@ -25,7 +24,7 @@ long sizeOf(std::FILE *file) {
 
 }  // namespace
 
-std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
+std::shared_ptr<const Bytes> readFileFresh(const char *path, std::string &error) {
     std::FILE *file = std::fopen(path, "rb");
     if (!file) {
         error = failure(path, std::strerror(errno));
@@ -52,7 +51,5 @@ std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
     std::fclose(file);
     return bytes;
 }
-
-void releaseFileBytes() {}
 
 }  // namespace sheetfile::records

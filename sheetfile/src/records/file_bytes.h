@@ -16,9 +16,16 @@ constexpr long kMaxFileBytes = 1L << 30;
 // The whole content of the file at `path`, or null with `error` set (the
 // message names the file). The bytes are shared and never change, so that a
 // cache may hand the same copy to several readers.
+std::shared_ptr<const Bytes> readFileFresh(const char *path, std::string &error);
+
+// What readers read: readFileFresh, except that the files read for linked
+// cells (while Open_for_atat is 1) are kept until releaseFileBytes, so that
+// a recalculation with many references into one file reads it once
+// (linked_file_cache.cpp).
 std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error);
 
-// Forgets whatever fileBytes keeps between reads.
+// Forgets the files kept for linked cells: after every recalculation, and
+// whenever the library has written a file.
 void releaseFileBytes();
 
 }  // namespace sheetfile::records

@@ -67,7 +67,10 @@ short wksclose(lfile *handle) {
     if (!state) return -1;
     short result = 0;
     if (state->read) finishReading(*state);
-    if (state->write) result = finishWriting(*state);
+    if (state->write) {
+        result = finishWriting(*state);
+        releaseFileBytes();  // a file kept for linked cells may be the one just written
+    }
     if (result != 0) {
         try {
             gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;

@@ -66,6 +66,17 @@ constexpr int kTextLengthMin = cellhead::kSize + 1;    // types 15 and 51: text 
 constexpr int kFormulaHeadLength = cellhead::kSize + 10;  // type 16: value, code length
 constexpr int kMaxFormulaCode = 1022;                  // bytecode after its length field
 
+// The BOF revision of WK1 files, and the range of revisions read as WK1.
+constexpr unsigned kWk1Revision = 0x0406;
+constexpr unsigned kFirstWk1Revision = 0x0404;
+
+// Display decimals of a cell without attributes of its own.
+constexpr int kDefaultDecimals = 2;
+
+// The value a formula cell stores when its result is a text (a NaN); the
+// text itself follows in a STRING record.
+constexpr unsigned long long kTextResultBits = 0x7FF1000000000000ull;
+
 }  // namespace wk1
 
 #endif

@@ -1,0 +1,43 @@
+// Native worksheet records to the bytes of a WK1 file.
+#ifndef SHEETFILE_WK1_WK1_EXPORT_H
+#define SHEETFILE_WK1_WK1_EXPORT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "wk1/convert_fault.h"
+
+namespace sheetfile::wk1conv {
+
+// Fed the records of a native worksheet file one by one, builds the WK1 file
+// other programs read: BOF, the worksheet settings, a NAME record for every
+// range name, the cells with their WK1 bodies (references in the 14-bit
+// form, numbers bit for bit), the text result of a formula right after it,
+// and EOF.
+class Wk1Export {
+public:
+    Wk1Export();
+
+    // Takes one native record. False, with `fault` naming the problem, for a
+    // damaged cell or name. May throw std::bad_alloc.
+    bool take(uint16_t type, const unsigned char *data, size_t length, ConvertFault &fault);
+
+    // The whole file. May throw std::bad_alloc.
+    void finish(std::vector<unsigned char> &out) const;
+
+private:
+    bool takeCell(uint16_t type, const unsigned char *data, size_t length, ConvertFault &fault);
+    void widenExtent(int col, int row);
+    void rangeRecord(unsigned char out[8]) const;
+
+    unsigned char calcMode_ = 0xFF, calcOrder_ = 0, calcCount_ = 1, protect_ = 0;
+    int16_t range_[4] = {0, 0, -1, -1};  // as the native file gave it, or none
+    int extent_[4] = {0, 0, -1, -1};     // of the cells written
+    std::vector<unsigned char> names_, cells_, scratch_;
+    int lastFormulaCol_ = -1, lastFormulaRow_ = -1;  // the record just written, if a formula
+};
+
+}  // namespace sheetfile::wk1conv
+
+#endif
