@@ -1,5 +1,6 @@
 // The delimited export: field kinds, number formatting, line layout, the
 // equipment variant's band of rows and columns, and the results of both.
+#include <cmath>
 #include <filesystem>
 
 #include "report_fixture.h"
@@ -53,6 +54,14 @@ TEST_F(ExportLine, EveryRowOfTheUsedRangeHasAllItsFields) {
     put(0, 2, "5");
     ASSERT_EQ(q.sslib_write_ascii("out.txt", " | "), 0);
     EXPECT_EQ(readText("out.txt"), " |  | x | \n |  |  | \n5 |  |  | \n");
+}
+
+TEST_F(ExportLine, NonFiniteNumbersAreNumbers) {
+    q.ssPutValue(0, 0, std::nan(""));
+    q.ssPutValue(1, 0, HUGE_VAL);
+    q.ssPutValue(2, 0, -HUGE_VAL);
+    ASSERT_EQ(q.sslib_write_ascii("out.txt", ","), 0);
+    EXPECT_EQ(readText("out.txt"), "nan,inf,-inf,\n");
 }
 
 TEST_F(ExportLine, FailuresAreReported) {
