@@ -41,11 +41,22 @@ void collectText(const FieldTarget &out, const char *text, short col, FieldRules
     out.items->add(text);
 }
 
+// Some C runtimes write at least three exponent digits (1.23457e+006);
+// reports always carry two unless more are needed.
+void twoDigitExponent(char *text) {
+    char *e = std::strchr(text, 'e');
+    if (!e || (e[1] != '+' && e[1] != '-')) return;
+    char *digits = e + 2;
+    while (digits[0] == '0' && std::strlen(digits) > 2)
+        std::memmove(digits, digits + 1, std::strlen(digits));
+}
+
 // Numbers are written the way a standard stream writes a double by default:
 // six significant digits, general notation.
 void numberField(const FieldTarget &out, double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
+    twoDigitExponent(text);
     emit(out, text);
     if (out.items) out.items->add(text);
 }

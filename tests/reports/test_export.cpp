@@ -33,6 +33,8 @@ const LineCase kLines[] = {
     {"formula with result 0 is a number", {"+1-1"}, 0, "0,\n"},
     {"six significant digits", {"1234567", "0.1", "1234.5", "-0.00001"}, 3,
      "1.23457e+06,0.1,1234.5,-1e-05,\n"},
+    {"exponents of two digits or more", {"1e100", "2.5e-300", "1e7"}, 2,
+     "1e+100,2.5e-300,1e+07,\n"},
     {"leading blanks dropped", {"   text"}, 0, "text,\n"},
     {"only blanks stay", {"   "}, 0, "   ,\n"},
     {"rule line written in full", {"***stars"}, 0, "***stars,\n"},
