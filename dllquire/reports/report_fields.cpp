@@ -1,6 +1,7 @@
 // The three kinds of field: a number, a text, the text result of a formula.
 #include "report_fields.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -52,11 +53,17 @@ void twoDigitExponent(char *text) {
 }
 
 // Numbers are written the way a standard stream writes a double by default:
-// six significant digits, general notation.
+// six significant digits, general notation, and inf and nan with their sign
+// (spelled out here, as not every C runtime spells them so).
 void numberField(const FieldTarget &out, double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    twoDigitExponent(text);
+    if (std::isfinite(value)) {
+        std::snprintf(text, sizeof text, "%g", value);
+        twoDigitExponent(text);
+    } else {
+        std::snprintf(text, sizeof text, "%s%s", std::signbit(value) ? "-" : "",
+                      std::isnan(value) ? "nan" : "inf");
+    }
     emit(out, text);
     if (out.items) out.items->add(text);
 }

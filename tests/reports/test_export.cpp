@@ -62,8 +62,9 @@ TEST_F(ExportLine, NonFiniteNumbersAreNumbers) {
     q.ssPutValue(0, 0, std::nan(""));
     q.ssPutValue(1, 0, HUGE_VAL);
     q.ssPutValue(2, 0, -HUGE_VAL);
+    q.ssPutValue(3, 0, -std::nan(""));
     ASSERT_EQ(q.sslib_write_ascii("out.txt", ","), 0);
-    EXPECT_EQ(readText("out.txt"), "nan,inf,-inf,\n");
+    EXPECT_EQ(readText("out.txt"), "nan,inf,-inf,-nan,\n");
 }
 
 TEST_F(ExportLine, FailuresAreReported) {
