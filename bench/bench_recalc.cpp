@@ -132,13 +132,14 @@ void BM_UpdateRecalcChainFromItsStart(benchmark::State &state) {
     q.sslib_close();
 }
 
-// 32,766 formulas, each reading its own value cell: a change reaches one.
+// 32,766 formulas, each reading its own value cell (a relative reference, so
+// that they share one bytecode): a change reaches one.
 void BM_UpdateRecalcOneOfManyIndependent(benchmark::State &state) {
     CQuire q;
     q.sslib_new();
+    const std::string code = sumOf({{relative(100), relative(0)}});  // +(100 columns right)+1
     for (int k = 0; k < kFormulas; ++k) {
         q.ssPutValue(short(100 + colOf(k)), rowOf(k), 1.0);
-        std::string code = sumOf({{short(100 + colOf(k)), rowOf(k)}});
         q.ssPutCellFormulaBin(colOf(k), rowOf(k), code.data());
     }
     q.sslib_recalc(1);
@@ -148,6 +149,7 @@ void BM_UpdateRecalcOneOfManyIndependent(benchmark::State &state) {
         q.ssCellToCalc(100, 4000);
         q.sslib_recalc(0);
     }
+    if (q.ssGetValue(0, 4000) != v + 1) state.SkipWithError("the formula was not recalculated");
     q.sslib_close();
 }
 

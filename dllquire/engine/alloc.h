@@ -8,10 +8,11 @@
 
 #include "CQuire.h"
 
-void *quireAlloc(size_t bytes);        // null when memory ran out
-void *quireAllocZeroed(size_t bytes);  // zero-filled, or null
-void quireFree(void *block);           // null is ignored
-QUIRE_API char *quireStrdup(const char *text);  // heap copy, or null
+// Exported, so that a block the engine frees can come from a test or host.
+QUIRE_API void *quireAlloc(size_t bytes);        // null when memory ran out
+QUIRE_API void *quireAllocZeroed(size_t bytes);  // zero-filled, or null
+QUIRE_API void quireFree(void *block);           // null is ignored
+QUIRE_API char *quireStrdup(const char *text);   // heap copy, or null
 
 // Scratch blocks of a fixed size that the hot paths take and give back many
 // times a second (the evaluation stack, result texts). A taken block comes

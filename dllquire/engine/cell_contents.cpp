@@ -6,6 +6,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_value.h"
 #include "eval/special_values.h"
 #include "labels.h"
 
@@ -224,23 +225,5 @@ short CQuire::ssGetCellFormulaStr(short col, short row, char *out) {
 // number, or the text without its prefix character.
 unsigned char CQuire::ssGetCellValue(short col, short row, double *value, char **text) {
     static char empty[1] = {0};
-    *value = 0.0;
-    *text = empty;
-    MemCell *cell = ssGetCellAddr(col, row);
-    if (!cell || cell->Flag == 0) return TYPE_BLANK;
-    if (cell->Flag & CELL_ERR) {
-        *value = errDouble();
-        return TYPE_ERR;
-    }
-    if (cell->Flag & (CELL_NA | 0x04)) {
-        *value = naDouble();
-        return TYPE_NA;
-    }
-    if (cell->Flag & CELL_TEXT) {
-        if (cell->text) *text = const_cast<char *>(labelBody(cell->text));
-        if (cell->Flag & CELL_NUMBER) *value = cell->value;
-        return TYPE_TEXT;
-    }
-    if (cell->Flag & CELL_NUMBER) *value = cell->value;
-    return TYPE_NUMBER;
+    return cellValueOf(ssGetCellAddr(col, row), value, text, empty);
 }

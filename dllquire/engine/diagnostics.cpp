@@ -1,6 +1,7 @@
 // The error sink, the debug report, the beep and the out-of-memory alert.
 #include "diagnostics.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ QuireTextObserver gErrorObserver = nullptr;
 void *gErrorUser = nullptr;
 QuireTextObserver gMemErrObserver = nullptr;
 void *gMemErrUser = nullptr;
+std::atomic<long> gMemErrCount{0};
 
 }  // namespace
 
@@ -55,9 +57,7 @@ void CQuire::ssDebug(const char *format, ...) {
 
 void CQuire::sslib_beep() { platformBeep(); }
 
-long gMemErrCount = 0;
-
-long quireMemErrCount() { return gMemErrCount; }
+long quireMemErrCount() { return gMemErrCount.load(); }
 
 void CQuire::sslib_mem_err(const char *routine) {
     ++gMemErrCount;

@@ -312,13 +312,21 @@ short CQuire::ssEvalCellValue(short col, short row) {
     if (!code) return 0;
     char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
     if (!resultText) {
+        // Not 0: the cell was not evaluated and keeps its previous result,
+        // which a recalculation must not take for a fresh one.
         sslib_mem_err("ssEvalCellValue");
-        return 0;
+        return 1;
     }
     resultText[0] = '\0';
     ResultType result{TYPE_NUMBER, 0.0, resultText};
     short rc = ssEvalForm(col, row, code, &result);
-    if (rc == 0) storeEvaluation(cell, col, row, result);
+    if (rc == 0) {
+        storeEvaluation(cell, col, row, result);
+        // A text result that could not be stored (memory ran out) leaves
+        // the cell without a result: that is no success.
+        const MemCell *stored = ssGetCellAddr(col, row);
+        if (result.type == TYPE_TEXT && !(stored && (stored->Flag & CELL_TEXT))) rc = 1;
+    }
     quirePoolGive(resultText, kResultTextSize);
     return rc;
 }

@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "criteria_plan.h"
 #include "results.h"
 #include "engine/cell_lookup.h"
+#include "engine/diagnostics.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
@@ -49,13 +51,15 @@ bool readTable(CQuire &q, unsigned char *stack, short *top, Table *t) {
 // returns false to stop.
 template <class Visit>
 void forEachRecord(CQuire &q, const Table &t, Visit visit) {
-    RangeType input = t.input, criteria = t.criteria;
+    RangeType input = t.input;
+    CriteriaPlan plan;
+    planCriteria(q, t.input, t.criteria, &plan);
     // Records outside the grid hold no cells and are not part of the table,
     // as the list functions leave them out of their ranges; a range from a
     // file may reach row 32767.
     const int first = std::max(input.row1 + 1, 0), last = std::min<int>(input.row2, wk1::kRows - 1);
     for (int r = first; r <= last; ++r) {
-        if (!q.ssMeetsCriteria(short(r), &input, &criteria)) continue;
+        if (!meetsCriteria(q, plan, short(r))) continue;
         unsigned char type = TYPE_BLANK;
         double value = 0;
         if (validCellAddress(t.fieldCol, r)) {
@@ -130,13 +134,18 @@ double extreme(CQuire &q, const Table &t, bool largest) {
 }
 
 // The steps every member shares: the count, then the three arguments.
+// Memory running out while criteria formulas are evaluated leaves records
+// unselected that may qualify: the result is then ERR, as for the other
+// functions that run out of memory, not a wrong number.
 template <class Compute>
 short database(CQuire &q, unsigned char *stack, short *top, short argc, ResultType *result,
                Compute compute) {
     if (argc != 3) return finish(result, TYPE_UNUSABLE);
     Table t;
     if (!readTable(q, stack, top, &t)) return special(result, TYPE_ERR);
-    return compute(t);
+    const long memoryFailures = quireMemErrCount();
+    short rc = compute(t);
+    return quireMemErrCount() == memoryFailures ? rc : special(result, TYPE_ERR);
 }
 
 }  // namespace

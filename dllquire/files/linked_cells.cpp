@@ -157,6 +157,9 @@ short gReadForeignFileCell(const char *fileName, short col, short row, double *v
         set_open_for_load(1);
         return TYPE_ERR;
     }
+    // Only the wanted cell's records, if the library can pick them out; the
+    // test below keeps the result the same when it cannot.
+    wks_select_cell(handle, col, row);
     while (wksnextr(handle) != -1)
         if (isRecordOf(handle, col, row)) takeRecord(handle, &type, value, text);
     wksclose(handle);

@@ -1,13 +1,28 @@
 #include "small_sheet.h"
 
+#include <map>
+#include <string>
+
 #include "CQuire.h"
+#include "sheetfile.h"
 
 namespace fuzz {
 
 namespace {
 
+// Formulas are compiled once and stored as bytecode after that: the
+// targets build this sheet for every input.
 void formula(CQuire &q, short col, short row, const char *text) {
-    q.ssPutCellFormulaStr(col, row, 127, text);
+    static std::map<std::string, std::string> compiled;
+    auto found = compiled.find(text);
+    if (found == compiled.end()) {
+        char code[2048];
+        if (wksfe(q.fileContext, col, row, text, code, sizeof code) != 0) return;
+        size_t length = size_t((unsigned char)code[0] | ((unsigned char)code[1] << 8));
+        found = compiled.emplace(text, std::string(code, length + 2)).first;
+    }
+    q.ssPutCellFormulaBin(col, row, found->second.data());
+    q.ssEvalCellValue(col, row);
 }
 
 }  // namespace

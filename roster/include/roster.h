@@ -11,7 +11,7 @@
 #  if defined(ROSTER_BUILD)
 #    define ROSTER_API __declspec(dllexport)
 #  else
-#    define ROSTER_API
+#    define ROSTER_API __declspec(dllimport)
 #  endif
 #else
 #  define ROSTER_API __attribute__((visibility("default")))

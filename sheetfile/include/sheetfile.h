@@ -81,6 +81,13 @@ SHEETFILE_API const char *wks_last_error(void);
  * field), for messages about that record. */
 SHEETFILE_API long wks_offset(const lfile *handle);
 
+/* Right after wksopen for reading: from now on wksnextr delivers only the
+ * cell records (types 13, 14, 15, 16 and 51) whose head names (col, row), in
+ * file order, up to the end record or the first damaged record: what a scan
+ * of the whole file would meet. For a file kept for linked cells this needs
+ * no scan. 0, or -1 for a handle that is not reading. */
+SHEETFILE_API short wks_select_cell(lfile *handle, short col, short row);
+
 /* Writes the bytecode length into the first two bytes of a formula buffer. */
 SHEETFILE_API void wksni(char *formulaBuffer, unsigned short length);
 
@@ -237,6 +244,12 @@ SHEETFILE_API void wkswin_printf(const char *format, ...)
  * its own to show them in a window. Null restores the default. */
 typedef void (*wkswin_sink)(const char *message, void *user);
 SHEETFILE_API void wkswin_set_sink(wkswin_sink sink, void *user);
+
+/* A sink that shows each message in a message box owned by the window
+ * `user` (an HWND, or null) on Windows. Where no box can be shown (other
+ * systems, or no desktop) it writes to standard error as the default does.
+ * A host asks for it with wkswin_set_sink(wkswin_message_box_sink, window). */
+SHEETFILE_API void wkswin_message_box_sink(const char *message, void *user);
 
 #ifdef __cplusplus
 }

@@ -1,19 +1,16 @@
 // The quire program as a user runs it: output, messages and exit codes.
 #include "quire_test.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "run_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 // Tests run in <build>/tests; the program is built beside them.
-const char kProgram[] = "../cli/quire";
+const std::string kProgram = buildProgram("cli", "quire");
 
 std::string sourceDir() {
     std::string here = __FILE__;  // <source>/tests/cli/test_cli.cpp
@@ -21,34 +18,19 @@ std::string sourceDir() {
     return here;
 }
 
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Outcome {
     int code;
     std::string out, err;
 };
 
-// Runs the program with `args` (already quoted for the shell).
+// Runs the program with `args` (words quoted as for the shell).
 Outcome quire(const std::string &args, const std::string &input = "") {
-    // Named by process too, so that suites run side by side do not share files.
-    const std::string base = ::testing::TempDir() + "quire_cli_" + std::to_string(getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::ofstream(base + ".in") << input;
-    std::string cmd = std::string(kProgram) + " " + args + " < " + base + ".in > " + base +
-                      ".out 2> " + base + ".err";
-    int status = std::system(cmd.c_str());
-    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(base + ".out"),
-          slurp(base + ".err")};
-    return r;
+    ProgramRun run = runProgram(kProgram, splitWords(args), input);
+    return Outcome{run.code, run.out, run.err};
 }
 
 std::string writeTemp(const std::string &name, const std::string &text) {
-    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    std::string path = scratchPath(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -211,16 +193,16 @@ TEST_F(Cli, SheetRefusals) {
 TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     Outcome dir = quire("sheet " + ::testing::TempDir());
     EXPECT_EQ(dir.code, 1);
-    EXPECT_NE(dir.err.find("cannot read"), std::string::npos) << dir.err;
+    // Windows refuses to open a folder as a file; elsewhere the read fails.
+    EXPECT_TRUE(dir.err.find("cannot read") != std::string::npos ||
+                dir.err.find("cannot open") != std::string::npos)
+        << dir.err;
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
     const std::string input = writeTemp("full_in.txt", "A1\t5\n");
     for (const std::string &args : {std::string("eval '+1'"), "sheet " + input}) {
-        std::string cmd = std::string(kProgram) + " " + args + " > /dev/full 2> /dev/null";
-        int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << args;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << args;
+        EXPECT_EQ(runProgram(kProgram, splitWords(args), "", "/dev/full").code, 1) << args;
     }
 }
 

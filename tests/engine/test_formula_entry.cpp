@@ -248,10 +248,21 @@ TEST_F(FormulaEntry, OutOfMemoryReportsTheRoutine) {
     ASSERT_EQ(q.ssStrToFormula(0, 0, text), 1);
     MemErrRecorder memErr;
     quireAllocFailAt(1, 0);
-    EXPECT_EQ(q.ssEvalCellValue(0, 0), 0);
+    EXPECT_NE(q.ssEvalCellValue(0, 0), 0);  // not evaluated: no success
     quireAllocFailAt(0, 0);
     EXPECT_TRUE(memErr.saw("ssEvalCellValue"));
     EXPECT_EQ(q.ssGetValue(0, 0), 4.0);
+
+    // A text result that cannot be stored is no success either.
+    ASSERT_EQ(q.ssPutCellFormulaStr(0, 1, 127, "+\"a\"&\"b\""), 1);
+    for (long n = 1; n <= 4; ++n) {
+        quireAllocFailAt(n, 1);
+        short rc = q.ssEvalCellValue(0, 1);
+        long asked = quireAllocCount();
+        quireAllocFailAt(0, 0);
+        if (asked < n) break;
+        EXPECT_NE(rc, 0) << "allocation " << n;
+    }
 }
 
 // ---- putting a cell with its format byte --------------------------------------------------

@@ -1,5 +1,6 @@
 // The list functions: which arguments and cells each one takes.
 #include <cmath>
+#include <random>
 
 #include "eval/special_values.h"
 #include "postfix.h"
@@ -100,4 +101,49 @@ TEST_F(ListFunctions, RangeBeyondTheGridWalksOnlyTheGrid) {
     ASSERT_EQ(o.ret, 0);
     // Row 1: B1 to I1; rows 3-4: A, B, C, E, F and H twice, G once.
     EXPECT_EQ(o.value, 8 + 13);
+}
+
+// Ranges are read block by block from the store: ranges crossing the
+// boundaries of its 64-row blocks and 32-column bands, over missing blocks,
+// missing rows and empty slots, give what reading each cell gives.
+TEST_F(ListFunctions, RangesAcrossStoreBlocksReadEveryCell) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 300; ++i) {
+        const short col = short(26 + rng() % 12), row = short(40 + rng() % 200);
+        // Each cell keeps one kind, whenever it is drawn again.
+        const int kind = (col * 7 + row) % 8;
+        if (kind == 0) {
+            q.ssPutLabel(col, row, "t");
+        } else if (kind == 1) {
+            q.ssPutCellFlag(col, row, row % 2 ? CELL_ERR : CELL_NA);
+        } else {
+            q.ssPutValue(col, row, double(rng() % 100));
+        }
+    }
+    q.ssPutValue(40, 300, 5);  // a block of its own, far from the rest
+    const int ranges[][4] = {{26, 40, 37, 239}, {31, 60, 32, 70}, {30, 0, 33, 400},
+                             {36, 127, 36, 129}, {27, 250, 40, 330}, {29, 63, 29, 64}};
+    for (const auto &r : ranges) {
+        double sum = 0, count = 0;
+        bool err = false, na = false;
+        for (short c = short(r[0]); c <= r[2]; ++c)
+            for (short row = short(r[1]); row <= r[3]; ++row) {
+                double v;
+                char *text;
+                const unsigned char type = q.ssGetCellValue(c, row, &v, &text);
+                err |= type == 254;
+                na |= type == 253;
+                if (type == 128) sum += v;
+                if (type != 0) count += 1;
+            }
+        SCOPED_TRACE(testing::Message() << r[0] << "," << r[1] << ".." << r[2] << "," << r[3]);
+        Outcome s = evaluateCode(q, Bytecode().range(r[0], r[1], r[2], r[3]).fn(0x50, 1).code());
+        Outcome n = evaluateCode(q, Bytecode().range(r[0], r[1], r[2], r[3]).fn(0x52, 1).code());
+        ASSERT_EQ(s.ret, 0);
+        EXPECT_EQ(int(s.type), err ? 1 : na ? 2 : 128);
+        if (!err && !na) {
+            EXPECT_EQ(s.value, sum);
+        }
+        EXPECT_EQ(n.value, count);
+    }
 }

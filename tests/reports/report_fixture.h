@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,9 +31,16 @@ private:
     std::filesystem::path old_;
 };
 
-inline std::string readText(const std::string &name) { return ScratchDir::read(name); }
+// Report files are text files: read and written in text mode, as the engine
+// does, so that a test sees newlines on every system (CR LF on Windows).
+inline std::string readText(const std::string &name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 inline void writeText(const std::string &name, const std::string &text) {
-    ScratchDir::write(name, text);
+    std::ofstream(name) << text;
 }
 
 // One call that reached the results database.

@@ -360,6 +360,7 @@ TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
 // insert (a server's tables are shared by every test, so not there).
 TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
     ScopedResultsDb db(ResultsDbKind::SQLite);
+    if (!db.available()) GTEST_SKIP() << db.why();
     executeResultsSql(ResultsDbKind::SQLite, db.target(),
                       "CREATE TABLE V (project INTEGER, case_no INTEGER, seq INTEGER, "
                       "section TEXT, item0 TEXT)");
@@ -381,6 +382,7 @@ TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
 TEST(ResultsDbSqlite, TheDefaultDatabaseIsResultsDbInTheCurrentDirectory) {
     namespace fs = std::filesystem;
     ScopedResultsDb scope(ResultsDbKind::SQLite);
+    if (!scope.available()) GTEST_SKIP() << scope.why();
     setTestSetting("RESULTSLINK_DB", "");  // empty counts as unset
     const fs::path home = fs::current_path();
     const fs::path dir =

@@ -2,7 +2,9 @@
 #ifndef SHEETFILE_RECORDS_FILE_BYTES_H
 #define SHEETFILE_RECORDS_FILE_BYTES_H
 
+#include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,17 @@ std::shared_ptr<const Bytes> readFileFresh(const char *path, std::string &error)
 // a recalculation with many references into one file reads it once
 // (linked_file_cache.cpp).
 std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error);
+
+// Offsets of the records of one cell in a file kept for linked cells (an
+// index built at the first request), or null when `bytes` is not kept.
+std::shared_ptr<const std::vector<uint32_t>> keptCellRecords(const std::shared_ptr<const Bytes> &bytes,
+                                                             int col, int row);
+
+// Calls visit(cellKey(col, row), offset) for every cell record of a
+// worksheet file's bytes, from the first record to the end record or the
+// first damaged one (cell_selection.cpp).
+uint32_t cellKey(int col, int row);
+void forEachCellRecord(const Bytes &bytes, const std::function<void(uint32_t, uint32_t)> &visit);
 
 // Forgets the files kept for linked cells: after every recalculation, and
 // whenever the library has written a file.

@@ -6,9 +6,13 @@
 // kept (size and modification time) before using it, so what a reader sees is
 // always what a fresh read would give. Everything is dropped after each
 // recalculation (cleanup_file_list) and whenever the library writes a file.
+// A kept file also gets an index of its cell records, so that a reference
+// reads its cell's few records instead of scanning the file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -41,9 +45,22 @@ bool stampOf(const char *path, Stamp &out) {
     return true;
 }
 
+// Every cell record of the file as (cell key << 32 | offset), sorted: the
+// records of one cell lie together, in file order.
+using CellIndex = std::vector<uint64_t>;
+
+std::shared_ptr<CellIndex> buildIndex(const Bytes &bytes) {
+    auto index = std::make_shared<CellIndex>();
+    forEachCellRecord(bytes, [&](uint32_t key, uint32_t at) { index->push_back(uint64_t(key) << 32 | at); });
+    // Files are written row by row, so the keys mostly come in order already.
+    if (!std::is_sorted(index->begin(), index->end())) std::sort(index->begin(), index->end());
+    return index;
+}
+
 struct Kept {
     Stamp stamp;
     std::shared_ptr<const Bytes> bytes;
+    std::shared_ptr<CellIndex> index;  // built at the first request for a cell
 };
 
 std::map<std::string, Kept> &kept() {
@@ -69,6 +86,25 @@ std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
         // Keeping is an optimisation: without memory for it, read afresh.
         return readFileFresh(path, error);
     }
+}
+
+std::shared_ptr<const std::vector<uint32_t>> keptCellRecords(const std::shared_ptr<const Bytes> &bytes,
+                                                             int col, int row) {
+    for (auto &[path, k] : kept()) {
+        if (k.bytes != bytes) continue;
+        try {
+            if (!k.index) k.index = buildIndex(*bytes);
+            const uint64_t key = uint64_t(cellKey(col, row)) << 32;
+            auto first = std::lower_bound(k.index->begin(), k.index->end(), key);
+            auto offsets = std::make_shared<std::vector<uint32_t>>();
+            for (auto it = first; it != k.index->end() && (*it >> 32) == (key >> 32); ++it)
+                offsets->push_back(uint32_t(*it));
+            return offsets;
+        } catch (const std::bad_alloc &) {
+            return nullptr;  // the caller scans instead
+        }
+    }
+    return nullptr;
 }
 
 void releaseFileBytes() { kept().clear(); }

@@ -8,10 +8,6 @@
 
 using namespace sheetfile::records;
 
-namespace sheetfile::records {
-void setMainLoad(bool on);
-}
-
 namespace {
 
 lfile *open(void *storage, const char *name, bool writing) {
@@ -53,6 +49,7 @@ lfile *wksopen(void *storage, const char *readName, const char *writeName) {
 short wksnextr(lfile *handle) {
     HandleState *state = stateOf(handle);
     if (!state || !state->read) return -1;
+    if (state->read->selection) return readSelectedRecord(*state, handle);
     return readNextRecord(*state, handle);
 }
 
@@ -73,7 +70,8 @@ short wksclose(lfile *handle) {
     }
     if (result != 0) {
         try {
-            gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
+            gLastError =
+                state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
         } catch (const std::bad_alloc &) {
             gLastError.clear();
         }
@@ -100,6 +98,17 @@ const char *wks_last_error(void) { return gLastError.empty() ? nullptr : gLastEr
 long wks_offset(const lfile *handle) {
     HandleState *state = stateOf(handle);
     return state ? state->offset : 0;
+}
+
+short wks_select_cell(lfile *handle, short col, short row) {
+    HandleState *state = stateOf(handle);
+    if (!state || !state->read) return -1;
+    try {
+        return selectCell(*state, col, row);
+    } catch (const std::bad_alloc &) {
+        state->read->selection.reset();  // wksnextr goes on through every record
+        return -1;
+    }
 }
 
 void wksni(char *formulaBuffer, unsigned short length) {
