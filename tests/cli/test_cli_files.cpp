@@ -58,6 +58,8 @@ TEST_F(CliFiles, ShowPrintsWhatTheFileHolds) {
 TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
     const std::string missing = dir + "/missing.qsf";
     const std::string out = dir + "/out.qsf";
+    const std::string binary = dir + "/binary.csv";
+    std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     struct {
         std::string args;
         int code;
@@ -73,6 +75,7 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"convert " + qsf + " " + dir + "/x.doc", 64, "unknown kind of file"},
         {"convert " + missing + " " + dir + "/x.wk1", 66, "cannot open"},
         {"convert " + damaged + " " + dir + "/x.wk1", 65, "damaged.qsf"},
+        {"convert " + binary + " " + dir + "/x.wk1", 65, "binary.csv: not a text file"},
         {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
         {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
         {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
