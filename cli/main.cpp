@@ -53,6 +53,9 @@ int main(int argc, char **argv) {
     app.set_version_flag("-V,--version", std::string("quire ") + QUIRE_VERSION);
     app.footer(std::string("'quire help COMMAND' or 'quire COMMAND --help' describes a command.\n") +
                kExitCodeHelp);
+    // A path such as /data/plant.qsf is a file on every system, never an
+    // option, whatever CLI11 does on Windows by default.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.fallthrough(false);
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,

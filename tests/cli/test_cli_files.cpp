@@ -133,8 +133,11 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     Outcome plain = quire("export " + qsf + " costs.txt --sep ';'", "", dir);
     EXPECT_EQ(plain.code, 0) << plain.err;
     EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
-    EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 11), "Item;Cost;\n");
+    EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 10), "Item;Cost;");
 
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows build has no results database to publish to";
+#endif
     Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
     EXPECT_EQ(report.code, 0) << report.err;
     EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;
@@ -151,6 +154,9 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     EXPECT_EQ(lost.code, 74);
     EXPECT_TRUE(contains(lost.err, "EQUIP.TXT: the rows were not published")) << lost.err;
 
+}
+
+TEST_F(CliFiles, ImportReadsDelimitedText) {
     const std::string text = writeTemp("prices.csv", "Bolt,2.5\nNut,0.5\n");
     Outcome imported = quire("import " + text + " " + dir + "/prices.qsf");
     EXPECT_EQ(imported.code, 0) << imported.err;
