@@ -66,6 +66,36 @@ TEST_F(Publishing, NameAndUnitSplit) {
     EXPECT_EQ(db.rows(), expected);
 }
 
+// The band tracks no section: every row is published with an empty one,
+// the rows whose rule names a section (GENERAL, UTILITIES) excepted.
+TEST_F(Publishing, TheEquipmentBandPublishesEachRowWithAnEmptySection) {
+    putRow(3, {"Plant", "x", "y"});
+    putRow(4, {"SCHEDULE:", "1", "2"});
+    putRow(268, {"Power", "10", "20"});
+    putRow(269, {"UTILITIES COSTS", "11", "21"});
+    putRow(270, {"Water", "12", "22"});
+    q.usedRange.col2 = 3;  // the band leaves the last column out
+    struct Case {
+        const char *name;
+        int first, last;
+        Calls rows;
+    };
+    const Case cases[] = {
+        {"EXECSUM.TXT", 4, 5,
+         {call("UpdateV", {"GENERAL", "Plant", "x", "y"}),
+          call("UpdateV", {"", "SCHEDULE:", "1", "2"})}},
+        {"PROJSUM.TXT", 269, 271,
+         {call("UpdateY", {"UTILITIES", "Power", "10", "20"}),
+          call("UpdateY", {"", "UTILITIES COSTS", "11", "21"}),
+          call("UpdateY", {"", "Water", "12", "22"})}},
+    };
+    for (const Case &c : cases) {
+        PublishRecorder db;
+        ASSERT_EQ(q.sslib_write_ascii_equip(c.name, ",", short(c.first), short(c.last), 0), 0);
+        EXPECT_EQ(db.rows(), c.rows) << c.name;
+    }
+}
+
 TEST_F(Publishing, OnlyTheExactReportNamesPublish) {
     putRow(6, {"Power", "10", "20"});
     PublishRecorder db;
