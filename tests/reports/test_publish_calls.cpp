@@ -96,6 +96,36 @@ TEST_F(Publishing, TheEquipmentBandPublishesEachRowWithAnEmptySection) {
     }
 }
 
+// The capital-summary band takes rows of eight items or more; shorter rows
+// there, and the rows just outside it, are ordinary summary rows.
+TEST_F(Publishing, ProjectSummaryRowsOutsideTheCapitalRuleAreSummaryRows) {
+    putRow(171, {"", "", "", "", "", "short", "1", "2"});  // three items
+    putRow(185, fields("c", 8));
+    putRow(190, fields("d", 8));
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("PROJSUM.TXT", ","), 0);
+    EXPECT_EQ(db.rows(), (Calls{call("UpdateY", {"", "short", "1", "2"}),
+                                call("UpdateY_CapitalSummary", fields("c", 8)),
+                                call("UpdateY", {"", "d0", "d1", "d2"})}));
+}
+
+// Empty texts count as items by their sheet column, wherever the used range
+// starts: from column 1, a row of three texts there has 52 items (no results
+// row) and one more text past column 52 makes the 53 of a results row.
+TEST_F(Publishing, EmptyItemsCountBySheetColumn) {
+    putRow(50, {"", "Oil  (BBL)", "1", "2"});
+    putRow(51, {"", "Gas  (M3)", "3", "4"});
+    put(53, 51, "tail");
+    q.usedRange.col1 = 1;
+    q.usedRange.col2 = 60;
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("CASHFLOW.TXT", ","), 0);
+    std::vector<std::string> gas = {"", "Gas", "M3", "Gas  (M3)", "3", "4"};
+    gas.resize(gas.size() + 49);
+    gas.push_back("tail");
+    EXPECT_EQ(db.rows(), (Calls{call("UpdateW_Results", gas)}));
+}
+
 TEST_F(Publishing, OnlyTheExactReportNamesPublish) {
     putRow(6, {"Power", "10", "20"});
     PublishRecorder db;
