@@ -72,6 +72,15 @@ TEST_F(LinkedCellsTest, SavedFileGivesTheValuesItWasSavedWith) {
         {"<<costs.qsf>>B7", 1, TYPE_NUMBER, 2.5, ""},
         {"<<costs.qsf>>$b$7", 1, TYPE_NUMBER, 2.5, ""},
         {"<<costs.qsf>>B7..C9", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>b7.c9", 1, TYPE_NUMBER, 2.5, ""},
+        // Read as any address is read: a qualifier goes, what follows a
+        // lone cell is not looked at, a second corner must be whole.
+        {"<<costs.qsf>>S1:B7", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>S1:B7..S1:C9", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7 ", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7X", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7..X", 1, TYPE_ERR, 0, ""},
+        {"<<costs.qsf>>B7.", 1, TYPE_ERR, 0, ""},
         {"<<costs.qsf>>A1", 1, TYPE_NUMBER, 5, ""},
         {"<<costs.qsf>>C1", 1, TYPE_TEXT, 0, "'abc"},
         {"<<costs.qsf>>E1", 1, TYPE_NUMBER, 42, ""},
