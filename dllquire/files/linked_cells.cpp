@@ -120,6 +120,12 @@ short gReadForeignFileCell(const char *fileName, short col, short row, double *v
     set_open_for_load(0);
     alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
     lfile *handle = wksopen(storage, fileName, "");
+    // The library opens any file and finds out at once whether it has a
+    // worksheet's header; one without it cannot be read, like a missing file.
+    if (handle && wks_error(handle)) {
+        wksclose(handle);
+        handle = nullptr;
+    }
     if (!handle) {
         set_open_for_load(1);
         return TYPE_ERR;

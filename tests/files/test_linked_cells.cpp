@@ -191,6 +191,21 @@ TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
     EXPECT_EQ(ask("<<Rates.QSF>>RATE").type, TYPE_ERR);
 }
 
+// A file without a worksheet's header cannot be read as one: its cells are
+// ERR, as those of a missing file, not absent cells.
+TEST_F(LinkedCellsTest, AFileThatIsNoWorksheetGivesErr) {
+    writeFile("notes.txt", "A1 is not here\n");
+    writeFile("empty.qsf", "");
+    writeFile("sheet.wk1", Wk1File().bof().number(0, 0, 1).eof().bytes);
+    for (const char *reference : {"<<notes.txt>>A1", "<<empty.qsf>>A1", "<<sheet.wk1>>A1"}) {
+        SCOPED_TRACE(reference);
+        EXPECT_EQ(ask(reference).type, TYPE_ERR);
+    }
+    double value = 0;
+    char text[512];
+    EXPECT_EQ(gReadForeignFileCell("notes.txt", 0, 0, &value, text), TYPE_ERR);
+}
+
 // A file damaged part way gives what a read up to the damage finds.
 TEST_F(LinkedCellsTest, DamagedFileGivesWhatPrecedesTheDamage) {
     ASSERT_TRUE(writeNativeFile("cut.qsf", {{14, nativeCell(0, 0, bytesOf(1.5))},
