@@ -191,6 +191,35 @@ TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
     EXPECT_EQ(ask("<<Rates.QSF>>RATE").type, TYPE_ERR);
 }
 
+// A linked read is no main load: the library's current header stays the
+// one it had, whether the read succeeds or fails, and main loads go on
+// taking theirs.
+TEST_F(LinkedCellsTest, LinkedReadsLeaveTheCurrentHeaderAlone) {
+    CQuire q;
+    ASSERT_NE(q.sslib_new(), nullptr);
+    q.ssPutValue(0, 0, 1);
+    q.sslib_set_version("7.0");
+    q.sslib_save(const_cast<char *>("seven.qsf"));
+    q.sslib_close();
+    q.sslib_set_version("5.0");
+    char out[64];
+    q.sslib_get_global_QSF_version(out);
+    ASSERT_STREQ(out, "5.0");
+    writeFile("notes.txt", "no header");
+    for (const char *reference : {"<<seven.qsf>>A1", "<<missing.qsf>>A1", "<<notes.txt>>A1"}) {
+        SCOPED_TRACE(reference);
+        ask(reference);
+        q.sslib_get_global_QSF_version(out);
+        EXPECT_STREQ(out, "5.0");
+    }
+    ASSERT_NE(q.sslib_open(const_cast<char *>("seven.qsf"), nullptr), nullptr);
+    q.sslib_get_global_QSF_version(out);
+    EXPECT_STREQ(out, "7.0");
+    q.sslib_close();
+    char zeros[QSF_HEADER_SIZE] = {};
+    SetQsfHeader(zeros);
+}
+
 // A file without a worksheet's header cannot be read as one: its cells are
 // ERR, as those of a missing file, not absent cells.
 TEST_F(LinkedCellsTest, AFileThatIsNoWorksheetGivesErr) {
