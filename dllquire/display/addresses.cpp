@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "display/address_text.h"
 #include "engine/labels.h"
 #include "sheetfile.h"
 
@@ -101,7 +102,10 @@ void stripQualifiers(char *text) {
 
 // ---- reading addresses -------------------------------------------------------
 
-char *CQuire::ssStrToCell(char *text, short *col, short *row) {
+namespace {
+
+// The reading of ssStrToCell, which needs nothing of an engine.
+char *readCell(char *text, short *col, short *row) {
     *col = 0;
     *row = 0;
     char *p = text;
@@ -136,28 +140,46 @@ char *CQuire::ssStrToCell(char *text, short *col, short *row) {
     return p;
 }
 
-char *CQuire::ssStrToRange(char *text, RangeType *range, short strip) {
-    stripQualifiers(text);
-
+// The corners of a text already stripped of qualifiers. `*done` is false
+// when the text may still be a range name.
+char *readCorners(char *text, RangeType *range, bool *done) {
     char *result = nullptr;
-    bool done = false;
-    char *p = ssStrToCell(text, &range->col1, &range->row1);
+    *done = false;
+    char *p = readCell(text, &range->col1, &range->row1);
     if (p) {
         range->col2 = range->col1;
         range->row2 = range->row1;
         if (*p == '\0') {
             result = p;
-            done = true;
+            *done = true;
         } else if (*p == '.') {
             ++p;
             if (*p == '.') ++p;
-            result = ssStrToCell(p, &range->col2, &range->row2);
-            done = result != nullptr;
+            result = readCell(p, &range->col2, &range->row2);
+            *done = result != nullptr;
         } else {
             result = p + 1;
         }
     }
+    return result;
+}
 
+void maskToSheet(RangeType *range) {
+    range->col1 = short(range->col1 & kColMask);
+    range->col2 = short(range->col2 & kColMask);
+    range->row1 = short(range->row1 & kRowMask);
+    range->row2 = short(range->row2 & kRowMask);
+}
+
+}  // namespace
+
+char *CQuire::ssStrToCell(char *text, short *col, short *row) { return readCell(text, col, row); }
+
+char *CQuire::ssStrToRange(char *text, RangeType *range, short strip) {
+    stripQualifiers(text);
+
+    bool done;
+    char *result = readCorners(text, range, &done);
     if (!done) {
         for (char *u = text; *u; ++u) *u = char(std::toupper(static_cast<unsigned char>(*u)));
         if (const char *record = wkslr(fileContext, text)) {
@@ -166,12 +188,15 @@ char *CQuire::ssStrToRange(char *text, RangeType *range, short strip) {
         }
     }
 
-    if (strip) {
-        range->col1 = short(range->col1 & kColMask);
-        range->col2 = short(range->col2 & kColMask);
-        range->row1 = short(range->row1 & kRowMask);
-        range->row2 = short(range->row2 & kRowMask);
-    }
+    if (strip) maskToSheet(range);
+    return result;
+}
+
+char *readAddressWithoutNames(char *text, RangeType *range) {
+    stripQualifiers(text);
+    bool done;
+    char *result = readCorners(text, range, &done);
+    maskToSheet(range);
     return result;
 }
 

@@ -5,10 +5,10 @@
 // which gives the values it was last saved with. The library keeps what it
 // read of a file until the end of the recalculation (cleanup_file_list), so
 // many references into one file read it once.
-#include <cctype>
 #include <cstring>
 
 #include "CQuire.h"
+#include "display/address_text.h"
 #include "sheetfile.h"
 #include "wk1/opcodes.h"
 #include "wk1/records.h"
@@ -22,61 +22,28 @@ constexpr int kCellHead = 16;           // attributes, format byte, column, row
 
 char gFileText[kFileTextSize];
 
-int columnLetter(char c) {
-    const int u = std::toupper(static_cast<unsigned char>(c));
-    return u >= 'A' && u <= 'Z' ? u - 'A' + 1 : 0;
-}
-
-// One cell address, "$" marks allowed, in either case; the end of it, or null.
-const char *readCell(const char *p, short *col, short *row) {
-    if (*p == '$') ++p;
-    int c = columnLetter(*p);
-    if (!c) return nullptr;
-    ++p;
-    if (int second = columnLetter(*p)) {
-        c = c * 26 + second;
-        ++p;
-    }
-    if (c > wk1::kColumns) return nullptr;
-    if (*p == '$') ++p;
-    int number = 0;
-    const char *digits = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        if (number <= wk1::kRows) number = number * 10 + (*p - '0');
-        ++p;
-    }
-    if (p == digits || number < 1 || number > wk1::kRows) return nullptr;
-    *col = short(c - 1);
-    *row = short(number - 1);
-    return p;
-}
-
-// A cell, or a range of which the first cell counts ("A1..B5", "A1.B5").
-bool readFirstCell(const char *text, short *col, short *row) {
-    const char *p = readCell(text, col, row);
-    if (!p) return false;
-    if (*p == '\0') return true;
-    if (*p != '.') return false;
-    p += p[1] == '.' ? 2 : 1;
-    short c2, r2;
-    const char *end = readCell(p, &c2, &r2);
-    return end && *end == '\0';
+// Address reading rewrites its text; the reference stays as it was.
+void copyAddress(const char *address, char (&copy)[kAddressSize]) {
+    std::strncpy(copy, address, sizeof copy - 1);
+    copy[sizeof copy - 1] = '\0';
 }
 
 short readOpenCell(CQuire *other, const char *address, double *value, char **textOut) {
     char copy[kAddressSize];
-    std::strncpy(copy, address, sizeof copy - 1);
-    copy[sizeof copy - 1] = '\0';
+    copyAddress(address, copy);
     RangeType range;
     if (!other->ssStrToRange(copy, &range, 1)) return TYPE_ERR;
     return other->ssGetCellValue(range.col1, range.row1, value, textOut);
 }
 
+// The address reads as in an open worksheet, but no range names are known.
 short readSavedCell(const char *fileName, const char *address, double *value, char **textOut) {
-    short col, row;
-    if (!readFirstCell(address, &col, &row)) return TYPE_ERR;
+    char copy[kAddressSize];
+    copyAddress(address, copy);
+    RangeType range;
+    if (!readAddressWithoutNames(copy, &range)) return TYPE_ERR;
     Open_for_atat = 1;
-    const short type = gReadForeignFileCell(fileName, col, row, value, gFileText);
+    const short type = gReadForeignFileCell(fileName, range.col1, range.row1, value, gFileText);
     Open_for_atat = 0;
     *textOut = gFileText;
     return type;
@@ -153,6 +120,12 @@ short gReadForeignFileCell(const char *fileName, short col, short row, double *v
     set_open_for_load(0);
     alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
     lfile *handle = wksopen(storage, fileName, "");
+    // The library opens any file and finds out at once whether it has a
+    // worksheet's header; one without it cannot be read, like a missing file.
+    if (handle && wks_error(handle)) {
+        wksclose(handle);
+        handle = nullptr;
+    }
     if (!handle) {
         set_open_for_load(1);
         return TYPE_ERR;

@@ -72,6 +72,15 @@ TEST_F(LinkedCellsTest, SavedFileGivesTheValuesItWasSavedWith) {
         {"<<costs.qsf>>B7", 1, TYPE_NUMBER, 2.5, ""},
         {"<<costs.qsf>>$b$7", 1, TYPE_NUMBER, 2.5, ""},
         {"<<costs.qsf>>B7..C9", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>b7.c9", 1, TYPE_NUMBER, 2.5, ""},
+        // Read as any address is read: a qualifier goes, what follows a
+        // lone cell is not looked at, a second corner must be whole.
+        {"<<costs.qsf>>S1:B7", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>S1:B7..S1:C9", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7 ", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7X", 1, TYPE_NUMBER, 2.5, ""},
+        {"<<costs.qsf>>B7..X", 1, TYPE_ERR, 0, ""},
+        {"<<costs.qsf>>B7.", 1, TYPE_ERR, 0, ""},
         {"<<costs.qsf>>A1", 1, TYPE_NUMBER, 5, ""},
         {"<<costs.qsf>>C1", 1, TYPE_TEXT, 0, "'abc"},
         {"<<costs.qsf>>E1", 1, TYPE_NUMBER, 42, ""},
@@ -180,6 +189,50 @@ TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
     EXPECT_EQ(ask("<<Rates.QSF>>B7").value, 3.5);
     EXPECT_EQ(ask("<<Rates.QSF>>C1").text, "'abc");
     EXPECT_EQ(ask("<<Rates.QSF>>RATE").type, TYPE_ERR);
+}
+
+// A linked read is no main load: the library's current header stays the
+// one it had, whether the read succeeds or fails, and main loads go on
+// taking theirs.
+TEST_F(LinkedCellsTest, LinkedReadsLeaveTheCurrentHeaderAlone) {
+    CQuire q;
+    ASSERT_NE(q.sslib_new(), nullptr);
+    q.ssPutValue(0, 0, 1);
+    q.sslib_set_version("7.0");
+    q.sslib_save(const_cast<char *>("seven.qsf"));
+    q.sslib_close();
+    q.sslib_set_version("5.0");
+    char out[64];
+    q.sslib_get_global_QSF_version(out);
+    ASSERT_STREQ(out, "5.0");
+    writeFile("notes.txt", "no header");
+    for (const char *reference : {"<<seven.qsf>>A1", "<<missing.qsf>>A1", "<<notes.txt>>A1"}) {
+        SCOPED_TRACE(reference);
+        ask(reference);
+        q.sslib_get_global_QSF_version(out);
+        EXPECT_STREQ(out, "5.0");
+    }
+    ASSERT_NE(q.sslib_open(const_cast<char *>("seven.qsf"), nullptr), nullptr);
+    q.sslib_get_global_QSF_version(out);
+    EXPECT_STREQ(out, "7.0");
+    q.sslib_close();
+    char zeros[QSF_HEADER_SIZE] = {};
+    SetQsfHeader(zeros);
+}
+
+// A file without a worksheet's header cannot be read as one: its cells are
+// ERR, as those of a missing file, not absent cells.
+TEST_F(LinkedCellsTest, AFileThatIsNoWorksheetGivesErr) {
+    writeFile("notes.txt", "A1 is not here\n");
+    writeFile("empty.qsf", "");
+    writeFile("sheet.wk1", Wk1File().bof().number(0, 0, 1).eof().bytes);
+    for (const char *reference : {"<<notes.txt>>A1", "<<empty.qsf>>A1", "<<sheet.wk1>>A1"}) {
+        SCOPED_TRACE(reference);
+        EXPECT_EQ(ask(reference).type, TYPE_ERR);
+    }
+    double value = 0;
+    char text[512];
+    EXPECT_EQ(gReadForeignFileCell("notes.txt", 0, 0, &value, text), TYPE_ERR);
 }
 
 // A file damaged part way gives what a read up to the damage finds.

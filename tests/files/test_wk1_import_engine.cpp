@@ -151,6 +151,21 @@ TEST_F(Wk1ImportEngineTest, LaterRecordOfACellReplacesTheEarlier) {
     EXPECT_EQ(q.ssGetValue(2, 0), 4.0);
 }
 
+// The imported cells replace the sheet, which keeps the name it had (none
+// when there was none); the temporary native file goes away.
+TEST_F(Wk1ImportEngineTest, TheSheetKeepsItsOwnName) {
+    const Wk1File f = Wk1File().bof().number(0, 0, 2.5).eof();
+    ASSERT_EQ(import(f), 0);
+    EXPECT_EQ(q.sslib_get_filename(), nullptr);
+    q.ssPutValue(3, 3, 9);
+    q.sslib_save(const_cast<char *>("book.qsf"));
+    ASSERT_EQ(import(f), 0);
+    EXPECT_STREQ(q.sslib_get_filename(), "book.qsf");
+    EXPECT_EQ(q.ssGetValue(0, 0), 2.5);
+    EXPECT_EQ(q.ssGetCellAddr(3, 3), nullptr);
+    EXPECT_EQ(strayFiles({"in.wk1", "book.qsf"}), std::vector<std::string>{});
+}
+
 TEST_F(Wk1ImportEngineTest, FailedConversionLeavesTheSheetAlone) {
     ASSERT_NE(q.sslib_new(), nullptr);
     q.ssPutValue(0, 0, 42);
