@@ -6,6 +6,7 @@
 
 #include "quire_test.h"
 #include "sheetfile.h"
+#include "sheetfile_testing.h"
 #include "wk1_file.h"
 
 using namespace wk1_test;
@@ -130,6 +131,14 @@ TEST_F(Wk1ExportTest, RelativeReferencesAreWrittenAsFourteenBitOffsets) {
         EXPECT_EQ(get16(f->data, 18), c.rowOut);
         q.ssDeleteCell(short(c.col), short(c.row));
     }
+    // Both corners of a range, in @SUM(A3..B5) at C5.
+    const std::string sum = Bytecode().range(0x80FE, 0x9FFE, 0x80FF, 0x8000).fn(0x50, 1).code();
+    ASSERT_EQ(q.ssPutCellFormulaBin(2, 4, sum.c_str()), 1);
+    const std::vector<Record> records = exported();
+    const Record *f = cellRecord(records, 16, 2, 4);
+    ASSERT_NE(f, nullptr);
+    const uint16_t expected[] = {0xBFFE, 0xBFFE, 0xBFFF, 0x8000};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(get16(f->data, 16 + 2 * i), expected[i]) << i;
 }
 
 TEST_F(Wk1ExportTest, TemporaryNameIsTheFirstFreeOneAndGoesAway) {
@@ -153,6 +162,27 @@ TEST_F(Wk1ExportTest, FailuresAreReported) {
     EXPECT_EQ(q.sslib_export_to_WK1("no-such-dir/out.wk1"), WK1_CONVERT_CANNOT_WRITE);
     EXPECT_EQ(q.sslib_get_filename(), nullptr);
     EXPECT_EQ(strayFiles({}), std::vector<std::string>{});
+}
+
+// Whichever write step fails, the WK1 file already there stays as it was
+// and the conversion says it could not write.
+TEST_F(Wk1ExportTest, FailedWriteLeavesTheOldFile) {
+    q.ssPutValue(0, 0, 1);
+    q.sslib_save(const_cast<char *>("book.qsf"));
+    writeFile("out.wk1", "the old file");
+    MemErrRecorder quiet;
+    sheetfile_fail_write_at(0);
+    ASSERT_EQ(qsf_to_wk1("book.qsf", "other.wk1"), 0);
+    const long steps = sheetfile_write_steps();
+    ASSERT_GT(steps, 2);
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        sheetfile_fail_write_at(n);
+        EXPECT_EQ(qsf_to_wk1("book.qsf", "out.wk1"), WK1_CONVERT_CANNOT_WRITE);
+        EXPECT_EQ(readFile("out.wk1"), "the old file");
+        EXPECT_EQ(strayFiles({"book.qsf", "out.wk1", "other.wk1"}), std::vector<std::string>{});
+    }
+    sheetfile_fail_write_at(0);
 }
 
 }  // namespace

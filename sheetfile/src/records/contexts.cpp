@@ -8,9 +8,13 @@
 
 namespace {
 
+// Contexts start well above the small numbers a caller might pick for
+// contexts of its own.
+constexpr int32_t kFirst = 1 << 16;
+
 std::mutex gLock;
 std::unordered_set<int32_t> gLive;
-int32_t gNext = 1;
+int32_t gNext = kFirst;
 
 }  // namespace
 
@@ -18,7 +22,7 @@ extern "C" int32_t wks_new_context(void) {
     std::lock_guard<std::mutex> hold(gLock);
     for (;;) {
         int32_t candidate = gNext;
-        gNext = gNext == INT32_MAX ? 1 : gNext + 1;
+        gNext = gNext == INT32_MAX ? kFirst : gNext + 1;
         if (gLive.count(candidate)) continue;
         try {
             gLive.insert(candidate);
