@@ -141,4 +141,25 @@ void BM_LinkedRecalc(benchmark::State &state) {
 }
 BENCHMARK(BM_LinkedRecalc)->Unit(benchmark::kMillisecond);
 
+// The host's calls: import replaces the sheet (conversion, load and a full
+// recalculation), export saves it and converts.
+void BM_ImportIntoEngine(benchmark::State &state) {
+    Scratch scratch;
+    CQuire q;
+    for (auto _ : state)
+        if (q.sslib_import_from_WK1("big.wk1") != 0) state.SkipWithError("import failed");
+    q.sslib_close();
+}
+BENCHMARK(BM_ImportIntoEngine)->Unit(benchmark::kMillisecond);
+
+void BM_ExportFromEngine(benchmark::State &state) {
+    Scratch scratch;
+    CQuire q;
+    q.sslib_import_from_WK1("big.wk1");
+    for (auto _ : state)
+        if (q.sslib_export_to_WK1("out.wk1") != 0) state.SkipWithError("export failed");
+    q.sslib_close();
+}
+BENCHMARK(BM_ExportFromEngine)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "cell_lookup.h"
 #include "formula_table.h"
+#include "sheetfile.h"
 #include "recalc/calc_table_index.h"
 
 namespace {
@@ -48,6 +49,7 @@ spreadsheet *CQuire::sslib_alloc_spreadsheet_header(spreadsheet *) {
     formIndex_ = nullptr;
     calcIndex_ = nullptr;
     sheet = nullptr;
+    fileContext = 0;
 
     if (sslib_alloc_form_tab() != 0) return nullptr;
 
@@ -73,13 +75,13 @@ spreadsheet *CQuire::sslib_alloc_spreadsheet_header(spreadsheet *) {
     calcMode = 0xFF;
     calcOrder = 0;
     CalcCount = 1;
+    // A name context of the sheet's own, so that no other sheet sees its names.
+    fileContext = wks_new_context();
     return s;
 }
 
 spreadsheet *CQuire::sslib_new() {
     spreadsheet *s = sslib_alloc_spreadsheet_header(nullptr);
-    if (!s) return nullptr;
-    fileContext = static_cast<int32_t>(reinterpret_cast<intptr_t>(s->file));
     return s;
 }
 
@@ -114,6 +116,8 @@ void CQuire::sslib_free_spreadsheet(spreadsheet *s) {
     if (s == sheet) {
         sheet = nullptr;
         resetCache();
+        wks_release_context(fileContext);
+        fileContext = 0;
     }
     if (s == cacheSheet) resetCache();
     quireFree(s);

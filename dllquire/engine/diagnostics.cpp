@@ -55,7 +55,12 @@ void CQuire::ssDebug(const char *format, ...) {
 
 void CQuire::sslib_beep() { platformBeep(); }
 
+long gMemErrCount = 0;
+
+long quireMemErrCount() { return gMemErrCount; }
+
 void CQuire::sslib_mem_err(const char *routine) {
+    ++gMemErrCount;
     if (gMemErrObserver) gMemErrObserver(routine, gMemErrUser);
     sslib_beep();
     wkswin_printf("%s", kOutOfMemoryText);

@@ -14,6 +14,10 @@ QUIRE_API void quireSetErrorObserver(QuireTextObserver observer, void *user);
 // Receives the routine name of every sslib_mem_err call.
 QUIRE_API void quireSetMemErrObserver(QuireTextObserver observer, void *user);
 
+// How many times sslib_mem_err was called in this process, so that an
+// operation can tell whether memory ran out inside a call it made.
+long quireMemErrCount();
+
 // The fixed out-of-memory message shown to the user.
 extern const char kOutOfMemoryText[];
 

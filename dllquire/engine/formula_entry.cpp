@@ -4,6 +4,7 @@
 // Formula texts live in caller buffers of kFormulaTextSize bytes, edited in
 // place by the normalisation (upper case, "%", @TODAY, the @CELL argument).
 // A text whose normalised form would not fit its buffer is refused.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +68,92 @@ bool startsCellCall(const char *p) {
     return std::strncmp(p, "@CELL", 5) == 0 && std::strncmp(p + 5, "POINTER", 7) != 0;
 }
 
+// ---- reading formula text for the @CELL rewrite --------------------------------
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isSeparator(char c) { return c == ',' || c == ';'; }
+
+// The position after the string constant starting at `at` (its closing
+// quote, or the end of the text).
+size_t skipString(const char *text, size_t at) {
+    const char *close = std::strchr(text + at + 1, '"');
+    return close ? size_t(close - text) + 1 : std::strlen(text);
+}
+
+// True when blanks and then "(" follow the function name at `at`; `open`
+// is then the parenthesis.
+bool callOpens(const char *text, size_t at, size_t *open) {
+    while (isBlank(text[at])) ++at;
+    *open = at;
+    return text[at] == '(';
+}
+
+// The end of the argument starting at `at`: the separator or closing
+// parenthesis of its own level, or the end of the text.
+size_t argumentEnd(const char *text, size_t at) {
+    int depth = 0;
+    while (text[at]) {
+        char c = text[at];
+        if (c == '"') {
+            at = skipString(text, at);
+            continue;
+        }
+        if (depth == 0 && (isSeparator(c) || c == ')')) return at;
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        ++at;
+    }
+    return at;
+}
+
+struct ArgumentSpan {
+    size_t start, length;
+};
+
+// True when the parenthesis at `open`, closing the whole span, matches the
+// last character of it.
+bool wrapsWhole(const char *text, size_t open, size_t end) {
+    return text[open] == '(' && end > open + 1 && text[end - 1] == ')' &&
+           argumentEnd(text, open + 1) == end - 1;
+}
+
+// The second of exactly two arguments of the call opening at `open`, blanks
+// and wrapping parentheses taken off. False for any other argument count or
+// an unclosed call.
+bool secondArgument(const char *text, size_t open, ArgumentSpan *arg) {
+    size_t sep = argumentEnd(text, open + 1);
+    if (!isSeparator(text[sep])) return false;
+    size_t start = sep + 1, end = argumentEnd(text, start);
+    if (text[end] != ')') return false;
+    for (;;) {
+        while (start < end && isBlank(text[start])) ++start;
+        while (end > start && isBlank(text[end - 1])) --end;
+        if (!wrapsWhole(text, start, end)) break;
+        ++start;
+        --end;
+    }
+    arg->start = start;
+    arg->length = end - start;
+    return true;
+}
+
+bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A cell reference as typed: an optional "$", one or two letters, an
+// optional "$", digits; nothing else.
+bool isCellReference(const char *p, size_t length) {
+    size_t i = 0;
+    if (i < length && p[i] == '$') ++i;
+    size_t letters = 0;
+    while (i < length && isLetter(p[i]) && letters < 3) ++i, ++letters;
+    if (letters < 1 || letters > 2) return false;
+    if (i < length && p[i] == '$') ++i;
+    size_t digits = 0;
+    while (i < length && isDigit(p[i])) ++i, ++digits;
+    return digits > 0 && i == length;
+}
+
 }  // namespace
 
 void CQuire::ssFormUpr(char *text) {
@@ -81,43 +168,39 @@ void CQuire::ssFormUpr(char *text) {
 
 void CQuire::ssAtSpecial(char *text) { atSpecialBounded(text, kFormulaTextSize); }
 
-// The @CELL argument rewrite: a single cell X becomes X..X, so that the
-// compiler sees a range; an argument that is a range or a range name stays.
+// The @CELL argument rewrite: a second argument that is a single cell X
+// becomes X..X, so that the compiler sees a range; a range, a range name or
+// any other expression stays. The text is read as the compiler reads it:
+// string constants are skipped, arguments end at the separator (`,` or `;`)
+// or the closing parenthesis of their own level, and an argument wrapped in
+// parentheses is rewritten inside them.
 bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
     bool rewritten = false;
-    for (char *p = std::strstr(text, "@CELL"); p; p = std::strstr(p, "@CELL")) {
-        if (!startsCellCall(p)) {
-            p += 5;
+    for (size_t pos = 0; text[pos];) {
+        if (text[pos] == '"') {
+            pos = skipString(text, pos);
             continue;
         }
-        char *comma = std::strchr(p, ',');
-        if (!comma) break;
-        char *arg = comma + 1;
-        char *close = std::strchr(arg, ')');
-        if (!close) break;
-        bool isRange = false;
-        for (char *q = arg + 1; q < close; ++q) isRange |= (*q == '.');
-        size_t argLen = size_t(close - arg);
-        char name[kCellRewriteSize];
-        if (isRange || argLen >= sizeof name) {
-            p = close;
+        size_t open;
+        if (!startsCellCall(text + pos) || !callOpens(text, pos + 5, &open)) {
+            ++pos;
             continue;
         }
-        std::memcpy(name, arg, argLen);
-        name[argLen] = '\0';
-        if (wkslr(fileContext, name)) {
-            p = close;
-            continue;
+        ArgumentSpan arg;
+        if (secondArgument(text, open, &arg) && isCellReference(text + arg.start, arg.length)) {
+            char cell[kCellRewriteSize];
+            if (arg.length < sizeof cell) {
+                std::memcpy(cell, text + arg.start, arg.length);
+                cell[arg.length] = '\0';
+                char doubled[2 * kCellRewriteSize + 3];
+                std::snprintf(doubled, sizeof doubled, "%s..%s", cell, cell);
+                if (!wkslr(fileContext, cell)) {
+                    if (!replaceSpan(text, capacity, arg.start, arg.length, doubled)) return false;
+                    rewritten = true;
+                }
+            }
         }
-        char doubled[2 * kCellRewriteSize + 3];
-        std::memcpy(doubled, name, argLen);
-        std::memcpy(doubled + argLen, "..", 2);
-        std::memcpy(doubled + argLen + 2, name, argLen);
-        doubled[2 * argLen + 2] = '\0';
-        size_t at = size_t(arg - text);
-        if (!replaceSpan(text, capacity, at, argLen, doubled)) return false;
-        rewritten = true;
-        p = text + at + 2 * argLen + 2;  // past the rewritten argument
+        pos = open + 1;  // calls inside the arguments come next
     }
     return !rewritten || std::strlen(text) < size_t(kCellRewriteSize);
 }
@@ -259,14 +342,20 @@ void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultTy
 // ---- formulas as text ------------------------------------------------------------
 
 // The text of formula-table entry `index`, written for the cell (col, row).
+// A program longer than the work buffer (possible from a host or a file) is
+// written from the entry itself: a cut copy would keep a length prefix
+// promising bytes past its end.
 void CQuire::ssFormToStr(short col, short row, short index, char *out) {
     out[0] = '\0';
     if (!formTab || index < 0 || index >= formTabSize || !formTab[index].code) return;
-    char work[kFormulaTextSize];
     size_t len = formTab[index].length;
-    if (len > sizeof work) len = sizeof work;
+    char work[kFormulaTextSize];
+    if (len > sizeof work) {
+        wksfr(fileContext, col, row, formTab[index].code, out, kFormulaTextSize);
+        return;
+    }
     std::memcpy(work, formTab[index].code, len);
-    if (len < sizeof work) std::memset(work + len, 0, sizeof work - len);
+    std::memset(work + len, 0, sizeof work - len);
     wksfr(fileContext, col, row, work, out, kFormulaTextSize);
 }
 

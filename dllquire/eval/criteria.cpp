@@ -6,12 +6,14 @@
 // OR down the rows). A field is named by label pattern, the input's header
 // being the pattern. Labels are compared as stored, prefix included, so a
 // criterion matches only labels of its own alignment.
+#include <algorithm>
 #include <cmath>
 
 #include "CQuire.h"
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
 #include "stack.h"
+#include "wk1/opcodes.h"
 
 namespace {
 
@@ -51,8 +53,13 @@ bool nonZero16(double v) {
 
 }  // namespace
 
+// Criteria rows and columns, and input columns, outside the grid hold no
+// cells and are left out, as the list functions leave them out of their
+// ranges: a range from a file may reach row and column 32767.
 short CQuire::ssMeetsCriteria(short recordRow, RangeType *input, RangeType *criteria) {
-    for (int r = criteria->row1 + 1; r <= criteria->row2; ++r)
+    const int first = std::max(criteria->row1 + 1, 0);
+    const int last = std::min<int>(criteria->row2, wk1::kRows - 1);
+    for (int r = first; r <= last; ++r)
         if (ssMeetsRowCriteria(recordRow, input, short(r), criteria)) return 1;
     return 0;
 }
@@ -61,7 +68,9 @@ short CQuire::ssMeetsCriteria(short recordRow, RangeType *input, RangeType *crit
 // columns after it are not looked at.
 short CQuire::ssMeetsRowCriteria(short recordRow, RangeType *input, short criteriaRow,
                                  RangeType *criteria) {
-    for (int c = criteria->col1; c <= criteria->col2; ++c) {
+    // A column past the grid's last has no header: the walk would end there.
+    const int last = std::min<int>(criteria->col2, wk1::kColumns - 1);
+    for (int c = criteria->col1; c <= last; ++c) {
         short offset;
         if (!ssGetColOff(input, short(c), criteria, &offset)) return 1;
         if (!ssCellCmp(input, short(input->col1 + offset), recordRow, short(c), criteriaRow))
@@ -74,7 +83,8 @@ short CQuire::ssMeetsRowCriteria(short recordRow, RangeType *input, short criter
 // header.
 short CQuire::ssGetColOff(RangeType *input, short criteriaCol, RangeType *criteria,
                           short *offset) {
-    for (int c = input->col1; c <= input->col2; ++c) {
+    const int first = std::max<int>(input->col1, 0), last = std::min<int>(input->col2, wk1::kColumns - 1);
+    for (int c = first; c <= last; ++c) {
         if (ssCellLblCmp(criteriaCol, criteria->row1, short(c), input->row1)) {
             *offset = short(c - input->col1);
             return 1;

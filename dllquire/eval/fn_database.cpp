@@ -5,6 +5,7 @@
 // the column `offset` to the right of the input's first column, inside the
 // input or not. The records that the criteria select (criteria.cpp) are
 // visited top to bottom.
+#include <algorithm>
 #include <cmath>
 
 #include "CQuire.h"
@@ -49,7 +50,11 @@ bool readTable(CQuire &q, unsigned char *stack, short *top, Table *t) {
 template <class Visit>
 void forEachRecord(CQuire &q, const Table &t, Visit visit) {
     RangeType input = t.input, criteria = t.criteria;
-    for (int r = input.row1 + 1; r <= input.row2; ++r) {
+    // Records outside the grid hold no cells and are not part of the table,
+    // as the list functions leave them out of their ranges; a range from a
+    // file may reach row 32767.
+    const int first = std::max(input.row1 + 1, 0), last = std::min<int>(input.row2, wk1::kRows - 1);
+    for (int r = first; r <= last; ++r) {
         if (!q.ssMeetsCriteria(short(r), &input, &criteria)) continue;
         unsigned char type = TYPE_BLANK;
         double value = 0;

@@ -74,6 +74,9 @@ SHEETFILE_API void wksabandon(lfile *handle);
  * offset, or null while all went well. Valid until the handle is closed. */
 SHEETFILE_API const char *wks_error(const lfile *handle);
 
+/* The message of the last wksclose that failed, or null when none has. */
+SHEETFILE_API const char *wks_last_error(void);
+
 /* Byte offset in the file of the record the handle holds (of its type
  * field), for messages about that record. */
 SHEETFILE_API long wks_offset(const lfile *handle);

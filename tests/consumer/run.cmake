@@ -8,12 +8,18 @@ if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
 set(flags "")
+set(link_flags "")
 if(SANITIZE)
   set(flags "-fsanitize=address,undefined")
+  set(link_flags "${flags}")
+  if(SANITIZER_RUNTIME_DIR)  # clang: the shared runtime the engine was linked with
+    string(APPEND link_flags " -shared-libsan -Wl,-rpath,${SANITIZER_RUNTIME_DIR}")
+  endif()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build
                         -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${flags}"
-                        "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
+                        "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}"
+                        -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure failed: ${rc}")

@@ -50,6 +50,17 @@ TEST_F(FormulaEntry, TextIsNormalisedBeforeCompiling) {
         {"@cell(\"address\",costs)", "@CELL(\"address\",COSTS)"},
         {"@cellpointer(\"row\")+@cell(\"row\",c4)", "@CELLPOINTER(\"row\")+@CELL(\"row\",C4..C4)"},
         {"@cellpointer(\"row\")+@max(1,2)", "@CELLPOINTER(\"row\")+@MAX(1,2)"},
+        // The rewrite reads the formula as the compiler does.
+        {"@cell(\"address\";b2)", "@CELL(\"address\";B2..B2)"},
+        {"+\"@CELL(x,y)\"", "+\"@CELL(x,y)\""},
+        {"@cell(\"type\",(b2))", "@CELL(\"type\",(B2..B2))"},
+        {"@cell(\"a,b\",b2)", "@CELL(\"a,b\",B2..B2)"},
+        {"@cell (\"row\", $b$2 )", "@CELL (\"row\", $B$2..$B$2 )"},
+        {"@cell(\"row\",b2+1)", "@CELL(\"row\",B2+1)"},
+        {"@cell(\"row\",b2 .. b3)", "@CELL(\"row\",B2 .. B3)"},
+        {"@cell(@cell(\"type\",a1),b2)", "@CELL(@CELL(\"type\",A1..A1),B2..B2)"},
+        {"@cell(\"row\")+@cell(\"col\",c1,d1)", "@CELL(\"row\")+@CELL(\"col\",C1,D1)"},
+        {"@cell(\"row\",", "@CELL(\"row\","},
     };
     for (const Case &c : cases) EXPECT_EQ(normalised(q, c.typed), c.compiled) << c.typed;
     wkslr_clear(q.fileContext);
@@ -97,6 +108,47 @@ TEST_F(FormulaEntry, FormulaAndResultAreStored) {
     EXPECT_EQ(q.ssGetCellFlag(1, 0) & 0xC0, 0xC0);
     EXPECT_NE(q.ssGetRecalcIndex(1, 0), 0);
     EXPECT_EQ(formulaText(q, 1, 0), "+A1*2");
+}
+
+// Either separator gives a one-cell range, and the text written back
+// re-enters as the same formula.
+TEST_F(FormulaEntry, CellArgumentRewriteTakesBothSeparators) {
+    for (const char *typed : {"@CELL(\"address\",B2)", "@CELL(\"address\";B2)"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(q.ssPutCellFormulaStr(0, 0, 2, typed), 1);
+        EXPECT_EQ(label(q, 0, 0), "'$B$2");
+        std::string written = formulaText(q, 0, 0);
+        ASSERT_EQ(q.ssPutCellFormulaStr(0, 1, 2, written.c_str()), 1);
+        EXPECT_EQ(formulaText(q, 0, 1), written);
+        EXPECT_EQ(label(q, 0, 1), "'$B$2");
+    }
+}
+
+TEST_F(FormulaEntry, CellCallInsideAStringIsText) {
+    ASSERT_EQ(q.ssPutCellFormulaStr(0, 0, 2, "+\"@CELL(x,y)\""), 1);
+    EXPECT_EQ(label(q, 0, 0), "'@CELL(x,y)");
+    EXPECT_EQ(q.ssPutCellFormulaStr(0, 1, 2, "@CELL(\"type\",(B2))"), 1);
+    EXPECT_EQ(q.ssPutCellFormulaStr(0, 2, 2, "@CELL(\"a,b\",B2)"), 1);
+}
+
+// Programs longer than the 2048-byte work buffer come from hosts and files;
+// their text is written whole, and nothing is read past the stored program.
+TEST_F(FormulaEntry, LongStoredProgramsAreWrittenWhole) {
+    Bytecode sum;
+    sum.number(1.5);
+    for (int i = 0; i < 300; ++i) sum.number(1.5).op(0x09);  // 2709 bytes of +1.5
+    std::string code = sum.code();
+    ASSERT_GT(code.size(), 2048u);
+    ASSERT_EQ(q.ssPutCellFormulaBin(0, 0, code.data()), 1);
+    std::string expected = "1.5";
+    for (int i = 0; i < 300; ++i) expected += "+1.5";
+    EXPECT_EQ(formulaText(q, 0, 0), expected);
+
+    // 2047 NA pushes: a program one byte past the work buffer that the
+    // writer refuses; the text is empty.
+    std::string nas = std::string("\x00\x08", 2) + std::string(2047, '\xFD') + "\x03";
+    ASSERT_EQ(q.ssPutCellFormulaBin(0, 1, nas.data()), 1);
+    EXPECT_EQ(formulaText(q, 0, 1), "");
 }
 
 TEST_F(FormulaEntry, TextResultIsStoredLikeALabel) {

@@ -42,7 +42,7 @@ TEST(EngineObject, NewSheetSetsTheWorksheetSettings) {
     EXPECT_EQ(q.calcOrder, 0);
     EXPECT_EQ(q.CalcCount, 1);
     EXPECT_EQ(q.protect, 0);
-    EXPECT_EQ(q.fileContext, 0);
+    EXPECT_NE(q.fileContext, 0);  // a name context of its own
     EXPECT_EQ(q.Recalc->CTblEntrys, 1);
     EXPECT_EQ(q.sheet->reservedCount, 1);
     EXPECT_EQ(q.sheet->reservedMode, 0xFF);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/alloc.h"
 #include "eval/stack.h"
 #include "postfix.h"
 
@@ -270,5 +271,53 @@ TEST_F(Database, WrongArgumentCountIsUnusable) {
             (q.*h)(stack.data(), &top, argc, &r);
             EXPECT_EQ(r.type, TYPE_UNUSABLE) << argc;
         }
+    }
+}
+
+// Ranges in bytecode from a file or a host may reach row and column 32767.
+// Their parts outside the grid hold no cells: the result is that of the
+// range cut at the grid's edge, and so is the work done, which shows in the
+// number of allocations (a few per formula criterion evaluated).
+TEST_F(Database, RangesPastTheGridAreCutAtItsEdge) {
+    const int kFar = 0x7FFF;  // the largest absolute coordinate a word holds
+    put({"H1", "COST"});
+    put({"H2", "=B2>=100"});  // a formula criterion, moved down with each record
+    struct Corner {
+        int col, row;
+    };
+    struct Row {
+        const char *name;
+        unsigned char opcode;
+        int offset;
+        Corner input, criteria;  // far corners; the near ones are A1 and H1
+        Corner inputCut, criteriaCut;
+        double want;
+    } rows[] = {
+        {"sum, far input", 0x5B, 1, {kFar, kFar}, {7, 1}, {255, 8191}, {7, 1}, 800},
+        {"deviation, far input", 0x61, 1, {kFar, kFar}, {7, 1}, {255, 8191}, {7, 1}, 80},
+        {"average, far criteria", 0x5C, 1, {3, 6}, {kFar, kFar}, {3, 6}, {255, 8191}, 850.0 / 6},
+        {"min, both far", 0x5E, 2, {kFar, kFar}, {kFar, kFar}, {255, 8191}, {255, 8191}, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto program = [&](Corner in, Corner crit) {
+            return Bytecode().range(0, 0, in.col, in.row).integer(int16_t(r.offset))
+                .range(7, 0, crit.col, crit.row).fn(r.opcode).code();
+        };
+        auto evaluate = [&](const std::string &code, long *allocations) {
+            char text[256] = "";
+            ResultType result{0, 0, text};
+            quireAllocFailAt(0, 0);
+            EXPECT_EQ(q.ssEvalForm(25, 99, code.data(), &result), 0);
+            *allocations = quireAllocCount();
+            EXPECT_EQ(result.type, TYPE_NUMBER);
+            return result.value;
+        };
+        long far = 0, cut = 0;
+        double got = evaluate(program(r.input, r.criteria), &far);
+        EXPECT_EQ(got, r.want);
+        EXPECT_EQ(evaluate(program(r.inputCut, r.criteriaCut), &cut), r.want);
+        EXPECT_EQ(far, cut);
+        EXPECT_LE(far, 8191 * 6);  // a few per record in the grid
     }
 }

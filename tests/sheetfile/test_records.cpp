@@ -140,9 +140,10 @@ TEST(Records, DamagedFilesStopWithTheFileAndTheByteNamed) {
         EXPECT_EQ(readFile(path, &error).size(), c.goodRecords);
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
-        if (c.offset > 0)
+        if (c.offset > 0) {
             EXPECT_NE(error.find("byte " + std::to_string(c.offset) + ":"), std::string::npos)
                 << error;
+        }
     }
 }
 

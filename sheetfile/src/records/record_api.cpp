@@ -30,6 +30,8 @@ lfile *open(void *storage, const char *name, bool writing) {
     }
 }
 
+std::string gLastError;
+
 void release(lfile *handle, HandleState *state) {
     delete state;
     std::memset(handle, 0, sizeof(HandleState *));
@@ -70,6 +72,13 @@ short wksclose(lfile *handle) {
         result = finishWriting(*state);
         releaseFileBytes();  // a file kept for linked cells may be the one just written
     }
+    if (result != 0) {
+        try {
+            gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
+        } catch (const std::bad_alloc &) {
+            gLastError.clear();
+        }
+    }
     release(handle, state);
     return result;
 }
@@ -86,6 +95,8 @@ const char *wks_error(const lfile *handle) {
     if (!state) return "not an open worksheet file";
     return state->error.empty() ? nullptr : state->error.c_str();
 }
+
+const char *wks_last_error(void) { return gLastError.empty() ? nullptr : gLastError.c_str(); }
 
 long wks_offset(const lfile *handle) {
     HandleState *state = stateOf(handle);

@@ -48,8 +48,14 @@ bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length
     const bool followsItsFormula = cell.col == lastFormulaCol_ && cell.row == lastFormulaRow_;
     lastFormulaCol_ = lastFormulaRow_ = -1;
     if (type == wk1::REC_STRING) {
-        // Other programs take a text result for the formula just before it.
-        if (followsItsFormula) appendRecord(cells_, type, body, cell.used);
+        // Other programs take a text result for the formula just before it,
+        // and read its text as it stands: the engine's alignment prefix goes.
+        if (!followsItsFormula) return true;
+        scratch_.assign(body, body + cell.used);
+        const unsigned char first = scratch_[kBodyContent];
+        if (first == '\'' || first == '"' || first == '^')
+            scratch_.erase(scratch_.begin() + kBodyContent);
+        appendRecord(cells_, type, scratch_.data(), scratch_.size());
         return true;
     }
     if (type == wk1::REC_FORMULA) {

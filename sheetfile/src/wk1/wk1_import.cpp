@@ -102,6 +102,10 @@ private:
     bool takeString(const RecordView &r) {
         CellBody cell;
         if (!nativeCell(r, cell, scratch_)) return false;
+        // The engine keeps a text result as a left-aligned label.
+        scratch_.insert(scratch_.begin() + wk1::cellhead::kFormat + kBodyContent, '\'');
+        if (scratch_.size() > size_t(LFILE_DATA_CAPACITY))
+            return fault_.set(r.offset, "cell record too long for a worksheet record");
         if (!hasFormula_ || cell.col != formulaCell_.col || cell.row != formulaCell_.row)
             return true;  // a stray text result stands for nothing
         unsigned long long marker = wk1::kTextResultBits;

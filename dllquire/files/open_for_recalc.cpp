@@ -1,0 +1,131 @@
+// Opening a worksheet file with its values only: numbers, labels, blank
+// cells and the last values of formulas become constants that other
+// worksheets can read and recalculate against.
+#include <cstdio>
+#include <cstring>
+
+#include "CQuire.h"
+#include "engine/alloc.h"
+#include "engine/diagnostics.h"
+#include "eval/special_values.h"
+#include "files/file_records.h"
+
+using namespace quire_files;
+using namespace wk1::cellhead;
+
+namespace {
+
+// A formula record's last value, as a constant.
+short putLastValue(CQuire &q, lfile *h, short col, short row, bool *noCell) {
+    MemCell *cell = q.ssGetCellAddr(col, row);
+    if (!cell && !(cell = q.ssCreateCell(col, row))) {
+        *noCell = true;
+        return -1;
+    }
+    uint64_t bits = read64(recordData(h) + kSize);
+    if (bits == kTextMarkerBits) {
+        // The text comes in the type-51 record that follows.
+        if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
+        cell->Flag = static_cast<unsigned char>((cell->Flag & ~CELL_NUMBER) | CELL_TEXT);
+        cell->text = nullptr;
+        return 0;
+    }
+    cell->Flag |= errorBitsOf(bits);
+    return q.ssPutValue(col, row, doubleFromBits(bits));
+}
+
+short putConstant(CQuire &q, lfile *h, short type, short col, short row) {
+    const unsigned char *d = recordData(h);
+    short result;
+    switch (type) {
+        case wk1::REC_BLANK: result = q.ssPutBlank(col, row); break;
+        case wk1::REC_INTEGER: result = q.ssPutValue(col, row, read16(d + kSize)); break;
+        case wk1::REC_NUMBER: {
+            uint64_t bits = read64(d + kSize);
+            result = q.ssPutValue(col, row, doubleFromBits(bits));
+            if (result == 1) q.ssGetCellAddr(col, row)->Flag |= errorBitsOf(bits);
+            break;
+        }
+        default: result = q.ssPutLabel(col, row, reinterpret_cast<const char *>(d + kSize));
+    }
+    if (MemCell *cell = q.ssGetCellAddr(col, row)) cell->format = d[kFormat];
+    return result;
+}
+
+enum class Outcome { Loaded, Failed };
+
+// Reads the records into the new sheet; Failed when the sheet must go.
+Outcome readValues(CQuire &q, lfile *h, short *result) {
+    const long memErrors = quireMemErrCount();
+    while (wksnextr(h) != -1) {
+        if (const char *fault = recordFault(h, q.argCount)) {
+            tellDamage(q, q.sheet->fileName, wks_offset(h), fault);
+            return Outcome::Failed;
+        }
+        short type = wks_record_type(h);
+        const unsigned char *d = recordData(h);
+        short col = recordColumn(h), row = recordRow(h);
+        if (type == wk1::REC_RANGE) {
+            RangeType r{read16(d), read16(d + 2), read16(d + 4), read16(d + 6)};
+            q.usedRange = *q.sheet->fileRange = *q.sheet->sheetRange = r;
+        } else if (type == wk1::REC_FORMULA) {
+            bool noCell = false;
+            *result = putLastValue(q, h, col, row, &noCell);
+            if (noCell) return Outcome::Failed;
+        } else if (isCellRecord(type)) {
+            *result = putConstant(q, h, type, col, row);
+        }
+        if (quireMemErrCount() != memErrors) return Outcome::Failed;
+    }
+    if (const char *error = wks_error(h)) {
+        tell(q, error);
+        return Outcome::Failed;
+    }
+    return Outcome::Loaded;
+}
+
+}  // namespace
+
+short CQuire::sslib_open_for_recalc(char *name) {
+    set_open_for_load(0);
+    short result = sslib_open_for_recalc_Qv(name);
+    set_open_for_load(1);
+    return result;
+}
+
+short CQuire::sslib_open_for_recalc_Qv(char *name) {
+    if (!name) return -1;
+    HandleStorage storage;
+    lfile *h = wksopen(storage.bytes, name, "");
+    if (!h) {
+        char text[600];
+        std::snprintf(text, sizeof text, "Cannot open file '%s' for reading.", name);
+        tell(*this, text);
+        return -1;
+    }
+    spreadsheet *s = sslib_alloc_spreadsheet_header(nullptr);
+    if (!s) {
+        wksclose(h);
+        return -1;
+    }
+    s->fileName = quireStrdup(name);
+    if (!s->fileName) {
+        wksclose(h);
+        sslib_mem_err("sslib_open_for_recalc");
+        sslib_free_spreadsheet(s);
+        return -1;
+    }
+    s->file = h;
+    s->sheetRange->col2 = -1;
+    s->sheetRange->row2 = -1;
+    short result = 0;
+    Outcome outcome = readValues(*this, h, &result);
+    wksclose(h);
+    // The handle lived on this call's stack; the sheet keeps no pointer to it.
+    s->file = nullptr;
+    if (outcome == Outcome::Failed) {
+        sslib_free_spreadsheet(s);
+        return -1;
+    }
+    return result;
+}
