@@ -135,6 +135,45 @@ TEST_F(LinkedCellsTest, KeptFileGivesWayToANewerOne) {
     EXPECT_EQ(ask("<<costs.qsf>>A1").type, TYPE_ERR);
 }
 
+// An engine holding the worksheet answers with its current cells and its
+// own range names; once it lets go, the saved file answers.
+TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
+    CQuire other;
+    ASSERT_NE(other.sslib_new(), nullptr);
+    other.ssPutValue(1, 6, 3.5);
+    other.ssPutLabel(2, 0, "'abc");
+    ASSERT_EQ(wkslr_define(other.fileContext, "RATE", 1, 6, 1, 6), 0);
+    ASSERT_EQ(wkslr_define_stored(other.fileContext, "TOTAL COST", 2, 0, 2, 0), 0);
+    other.sslib_save(const_cast<char *>("Rates.QSF"));
+    other.ssPutValue(1, 6, 4.5);  // not saved
+
+    struct Case {
+        const char *reference;
+        short type;
+        double value;
+        const char *text;
+    };
+    const Case open[] = {
+        {"<<rates.qsf>>b7", TYPE_NUMBER, 4.5, ""},
+        {"<<RATES.QSF>>rate", TYPE_NUMBER, 4.5, ""},
+        {"<<Rates.qsf>>total cost", TYPE_TEXT, 0, "abc"},
+        {"<<rates.qsf>>C1", TYPE_TEXT, 0, "abc"},
+        {"<<rates.qsf>>Z99", TYPE_BLANK, 0, ""},
+        {"<<rates.qsf>>no such name", TYPE_ERR, 0, ""},
+    };
+    for (const Case &c : open) {
+        SCOPED_TRACE(c.reference);
+        const Answer a = ask(c.reference);
+        EXPECT_EQ(a.type, c.type);
+        if (c.type == TYPE_NUMBER) EXPECT_EQ(a.value, c.value);
+        if (c.type == TYPE_TEXT) EXPECT_EQ(a.text, c.text);
+    }
+    other.sslib_close();  // the file's own spelling, for case-sensitive file systems
+    EXPECT_EQ(ask("<<Rates.QSF>>B7").value, 3.5);
+    EXPECT_EQ(ask("<<Rates.QSF>>C1").text, "'abc");
+    EXPECT_EQ(ask("<<Rates.QSF>>RATE").type, TYPE_ERR);
+}
+
 // A file damaged part way gives what a read up to the damage finds.
 TEST_F(LinkedCellsTest, DamagedFileGivesWhatPrecedesTheDamage) {
     ASSERT_TRUE(writeNativeFile("cut.qsf", {{14, nativeCell(0, 0, bytesOf(1.5))},

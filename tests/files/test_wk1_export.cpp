@@ -6,6 +6,7 @@
 
 #include "quire_test.h"
 #include "sheetfile.h"
+#include "sheetfile_testing.h"
 #include "wk1_file.h"
 
 using namespace wk1_test;
@@ -153,6 +154,27 @@ TEST_F(Wk1ExportTest, FailuresAreReported) {
     EXPECT_EQ(q.sslib_export_to_WK1("no-such-dir/out.wk1"), WK1_CONVERT_CANNOT_WRITE);
     EXPECT_EQ(q.sslib_get_filename(), nullptr);
     EXPECT_EQ(strayFiles({}), std::vector<std::string>{});
+}
+
+// Whichever write step fails, the WK1 file already there stays as it was
+// and the conversion says it could not write.
+TEST_F(Wk1ExportTest, FailedWriteLeavesTheOldFile) {
+    q.ssPutValue(0, 0, 1);
+    q.sslib_save(const_cast<char *>("book.qsf"));
+    writeFile("out.wk1", "the old file");
+    MemErrRecorder quiet;
+    sheetfile_fail_write_at(0);
+    ASSERT_EQ(qsf_to_wk1("book.qsf", "other.wk1"), 0);
+    const long steps = sheetfile_write_steps();
+    ASSERT_GT(steps, 2);
+    for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        sheetfile_fail_write_at(n);
+        EXPECT_EQ(qsf_to_wk1("book.qsf", "out.wk1"), WK1_CONVERT_CANNOT_WRITE);
+        EXPECT_EQ(readFile("out.wk1"), "the old file");
+        EXPECT_EQ(strayFiles({"book.qsf", "out.wk1", "other.wk1"}), std::vector<std::string>{});
+    }
+    sheetfile_fail_write_at(0);
 }
 
 }  // namespace

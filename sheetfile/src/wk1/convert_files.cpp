@@ -96,13 +96,15 @@ int qsf_to_wk1(const char *qsfPath, const char *wk1Path) {
 int wk1_to_qsf(const char *wk1Path, const char *qsfPath) {
     if (!wk1Path || !qsfPath) return WK1_CONVERT_CANNOT_READ;
     try {
-        std::vector<unsigned char> bytes, native;
-        if (!readWholeFile(wk1Path, bytes)) {
+        std::shared_ptr<const std::vector<unsigned char>> bytes = readWholeFile(wk1Path);
+        if (!bytes) {
             wkswin_printf("Cannot open file '%s' for reading.", wk1Path);
             return WK1_CONVERT_CANNOT_READ;
         }
+        std::vector<unsigned char> native;
+        native.reserve(bytes->size() + bytes->size() / 2);
         ConvertFault fault;
-        if (!importWk1(bytes.data(), bytes.size(), native, fault)) {
+        if (!importWk1(bytes->data(), bytes->size(), native, fault)) {
             wkswin_printf("Cannot read WK1 file '%s': at byte %zu: %s.", wk1Path, fault.offset,
                           fault.what.c_str());
             return WK1_CONVERT_DAMAGED;
