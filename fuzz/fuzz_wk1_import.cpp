@@ -1,7 +1,6 @@
 // WK1 files from anywhere through import into an engine. Whatever imports
 // must export again, and the exported file must import as well.
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -11,40 +10,36 @@
 
 namespace {
 
-// Import and export put temporary files in the current directory: each
-// fuzzing process works in a directory of its own.
-void enterScratchDirectory() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fuzz::silenceEngine();
-    std::random_device random;
-    std::filesystem::path dir;
-    do {
-        dir = std::filesystem::temp_directory_path() / ("quire-fuzz-wk1-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(dir));
-    std::filesystem::current_path(dir);
+// Import and export put their temporary files in the current directory, so
+// each fuzzing process writes its input under a name of its own there.
+const std::string &inputName() {
+    static const std::string name = [] {
+        fuzz::silenceEngine();
+        return "wk1_import_input_" + std::to_string(std::random_device()()) + ".wk1";
+    }();
+    return name;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    enterScratchDirectory();
-    std::FILE *f = std::fopen("input.wk1", "wb");
+    const std::string &input = inputName();
+    const std::string again = input + ".again.wk1";
+    std::FILE *f = std::fopen(input.c_str(), "wb");
     if (!f) fuzz::fail("cannot write the input file");
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
     CQuire q;
-    if (q.sslib_import_from_WK1("input.wk1") == 0) {
+    if (q.sslib_import_from_WK1(input.c_str()) == 0) {
         if (!q.sheet) fuzz::fail("import succeeded without a sheet");
-        if (q.sslib_export_to_WK1("again.wk1") != 0) fuzz::fail("an imported sheet did not export");
+        if (q.sslib_export_to_WK1(again.c_str()) != 0) fuzz::fail("an imported sheet did not export");
         CQuire back;
-        if (back.sslib_import_from_WK1("again.wk1") != 0) fuzz::fail("an exported sheet did not import");
+        if (back.sslib_import_from_WK1(again.c_str()) != 0) fuzz::fail("an exported sheet did not import");
         back.sslib_close();
     }
     q.sslib_close();
-    std::remove("input.wk1");
-    std::remove("again.wk1");
+    std::remove(input.c_str());
+    std::remove(again.c_str());
     return 0;
 }

@@ -141,6 +141,24 @@ TEST_F(Wk1ImportEngineTest, TextRecordAfterAFormulaIsItsResult) {
     EXPECT_EQ(q.ssGetCellAddr(3, 3), nullptr);
 }
 
+// A file may hold several records of one cell; the last one counts and
+// nothing of the earlier ones stays behind (the sanitizers watch for leaks).
+TEST_F(Wk1ImportEngineTest, LaterRecordOfACellReplacesTheEarlier) {
+    const std::string join = Bytecode().string("a").string("b").op(0x18).code();
+    Wk1File f;
+    f.bof().label(0, 0, "^old").formula(0, 0, bytesOfBits(kTextBits), join);
+    f.label(1, 0, "'old").formula(1, 0, bytesOfBits(kTextBits), join).string(1, 0, "ab");
+    f.label(2, 0, "'old").integer(2, 0, 4).eof();
+    ASSERT_EQ(import(f), 0);
+    for (short col = 0; col < 2; ++col) {
+        double value;
+        char *found = nullptr;
+        EXPECT_EQ(q.ssGetCellValue(col, 0, &value, &found), TYPE_TEXT);
+        EXPECT_STREQ(found, "ab");
+    }
+    EXPECT_EQ(q.ssGetValue(2, 0), 4.0);
+}
+
 TEST_F(Wk1ImportEngineTest, FailedConversionLeavesTheSheetAlone) {
     ASSERT_NE(q.sslib_new(), nullptr);
     q.ssPutValue(0, 0, 42);
