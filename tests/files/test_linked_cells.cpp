@@ -88,8 +88,12 @@ TEST_F(LinkedCellsTest, SavedFileGivesTheValuesItWasSavedWith) {
         const Answer a = ask(c.reference);
         EXPECT_EQ(a.returned, c.returned);
         EXPECT_EQ(a.type, c.type);
-        if (c.type == TYPE_NUMBER) EXPECT_EQ(a.value, c.value);
-        if (c.type == TYPE_TEXT || !c.returned) EXPECT_EQ(a.text, c.text);
+        if (c.type == TYPE_NUMBER) {
+            EXPECT_EQ(a.value, c.value);
+        }
+        if (c.type == TYPE_TEXT || !c.returned) {
+            EXPECT_EQ(a.text, c.text);
+        }
         EXPECT_EQ(Open_for_atat, 0);
     }
 }
@@ -165,8 +169,12 @@ TEST_F(LinkedCellsTest, OpenWorksheetAnswersBeforeItsFile) {
         SCOPED_TRACE(c.reference);
         const Answer a = ask(c.reference);
         EXPECT_EQ(a.type, c.type);
-        if (c.type == TYPE_NUMBER) EXPECT_EQ(a.value, c.value);
-        if (c.type == TYPE_TEXT) EXPECT_EQ(a.text, c.text);
+        if (c.type == TYPE_NUMBER) {
+            EXPECT_EQ(a.value, c.value);
+        }
+        if (c.type == TYPE_TEXT) {
+            EXPECT_EQ(a.text, c.text);
+        }
     }
     other.sslib_close();  // the file's own spelling, for case-sensitive file systems
     EXPECT_EQ(ask("<<Rates.QSF>>B7").value, 3.5);

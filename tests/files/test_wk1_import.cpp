@@ -13,14 +13,6 @@ using namespace wk1_test;
 
 namespace {
 
-// Messages the library shows while alive.
-struct MessageLog {
-    MessageLog() { wkswin_set_sink(&MessageLog::take, this); }
-    ~MessageLog() { wkswin_set_sink(nullptr, nullptr); }
-    static void take(const char *m, void *self) { static_cast<MessageLog *>(self)->all += m; }
-    std::string all;
-};
-
 std::string sheetHead() {
     Wk1File f;
     f.bof().record(6, std::string(8, '\0'));

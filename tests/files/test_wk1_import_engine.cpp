@@ -11,14 +11,6 @@ using namespace wk1_test;
 
 namespace {
 
-// Messages the library shows while alive.
-struct MessageLog {
-    MessageLog() { wkswin_set_sink(&MessageLog::take, this); }
-    ~MessageLog() { wkswin_set_sink(nullptr, nullptr); }
-    static void take(const char *m, void *self) { static_cast<MessageLog *>(self)->all += m; }
-    std::string all;
-};
-
 // Import into an engine, as a host does.
 class Wk1ImportEngineTest : public ScratchDirTest {
 protected:

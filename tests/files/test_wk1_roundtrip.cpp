@@ -26,11 +26,20 @@ bool closeEnough(double a, double b) {
     return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
 }
 
-// The records a cell body carries, by (col, row).
-struct FileCell {
-    uint16_t type;
-    std::string body;
-};
+// Both engines hold the same cells and names; differing cells are listed.
+void expectSameSheet(CQuire &expected, CQuire &got) {
+    const SheetSnapshot a = snapshot(expected), b = snapshot(got);
+    EXPECT_EQ(a.size(), b.size());
+    int listed = 0;
+    for (const auto &[at, cell] : a) {
+        auto other = b.find(at);
+        const bool same = other != b.end() && cell == other->second;
+        if (same || ++listed > 10) continue;
+        ADD_FAILURE() << addressOf(at.first, at.second) << "\n  " << describe(cell) << "\n  "
+                      << (other == b.end() ? std::string("no cell") : describe(other->second));
+    }
+    EXPECT_EQ(namesOf(expected), namesOf(got));
+}
 
 class Wk1FixtureTest : public ScratchDirTest, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -59,14 +68,20 @@ TEST_P(Wk1FixtureTest, ImportGivesTheWritersCellsAndValues) {
         const MemCell *cell = q.ssGetCellAddr(short(col), short(row));
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->format, uint8_t(r.data[0]));
-        if (r.type == 13) EXPECT_EQ(q.ssGetValue(short(col), short(row)), int16_t(get16(r.data, 5)));
+        if (r.type == 13) {
+            EXPECT_EQ(q.ssGetValue(short(col), short(row)), int16_t(get16(r.data, 5)));
+        }
         if (r.type == 14) {
             const uint64_t bits = bitsAt(r.data, 5);
             const unsigned error = bits == kErrBits ? CELL_ERR : bits == kNaBits ? CELL_NA : 0;
             EXPECT_EQ(cell->Flag & CELL_ERROR_MASK, error);
-            if (!error) EXPECT_EQ(q.ssGetValue(short(col), short(row)), doubleAt(r.data, 5));
+            if (!error) {
+                EXPECT_EQ(q.ssGetValue(short(col), short(row)), doubleAt(r.data, 5));
+            }
         }
-        if (r.type == 15) EXPECT_EQ(std::string(cell->text), r.data.substr(5, r.data.find('\0', 5) - 5));
+        if (r.type == 15) {
+            EXPECT_EQ(std::string(cell->text), r.data.substr(5, r.data.find('\0', 5) - 5));
+        }
         if (r.type != 16) continue;
         ++formulas;
         const std::string code = r.data.substr(13, get16(r.data, 13) + 2);
@@ -110,15 +125,7 @@ TEST_P(Wk1FixtureTest, ExportThenImportGivesTheSameSheet) {
     ASSERT_EQ(q.sslib_import_from_WK1(fixture().c_str()), 0);
     ASSERT_EQ(q.sslib_export_to_WK1("round.wk1"), 0);
     ASSERT_EQ(back.sslib_import_from_WK1("round.wk1"), 0);
-    const SheetSnapshot a = snapshot(q), b = snapshot(back);
-    EXPECT_EQ(a.size(), b.size());
-    for (const auto &[at, cell] : a) {
-        auto other = b.find(at);
-        ASSERT_NE(other, b.end()) << addressOf(at.first, at.second);
-        EXPECT_EQ(cell, other->second) << addressOf(at.first, at.second) << "\n  " << describe(cell)
-                                       << "\n  " << describe(other->second);
-    }
-    EXPECT_EQ(namesOf(q), namesOf(back));
+    expectSameSheet(q, back);
     // The writer's formula code goes out as it came in.
     std::vector<std::string> in, out;
     for (const Record &r : parse(readFile(fixture())))
@@ -181,15 +188,8 @@ TEST_F(Wk1RandomSheetTest, ExportThenImportGivesTheSameSheet) {
         fillRandomSheet(q, rng);
         ASSERT_EQ(q.sslib_export_to_WK1("round.wk1"), 0);
         ASSERT_EQ(back.sslib_import_from_WK1("round.wk1"), 0);
-        const SheetSnapshot a = snapshot(q), b = snapshot(back);
-        EXPECT_EQ(a.size(), b.size());
-        for (const auto &[at, cell] : a) {
-            auto other = b.find(at);
-            ASSERT_NE(other, b.end()) << addressOf(at.first, at.second);
-            ASSERT_EQ(cell, other->second) << addressOf(at.first, at.second) << "\n  "
-                                           << describe(cell) << "\n  " << describe(other->second);
-        }
-        EXPECT_EQ(namesOf(q), namesOf(back));
+        expectSameSheet(q, back);
+        if (HasFailure()) break;
         q.sslib_close();
         back.sslib_close();
     }

@@ -119,6 +119,14 @@ inline std::vector<Record> parse(const std::string &bytes) {
     return out;
 }
 
+// Messages the library shows while alive.
+struct MessageLog {
+    MessageLog() { wkswin_set_sink(&MessageLog::take, this); }
+    ~MessageLog() { wkswin_set_sink(nullptr, nullptr); }
+    static void take(const char *m, void *self) { static_cast<MessageLog *>(self)->all += m; }
+    std::string all;
+};
+
 // A native worksheet file written through the library's record calls;
 // cell records take the native head: 11 bytes of attributes (decimals 2),
 // then the WK1 body.
