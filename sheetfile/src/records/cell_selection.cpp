@@ -26,7 +26,8 @@ bool headerIsSound(const Bytes &b) {
 
 }  // namespace
 
-uint32_t cellKey(int col, int row) { return (uint32_t(uint16_t(col)) << 16) | uint16_t(row); }
+// Row first, so that the keys of a file written row by row come in order.
+uint32_t cellKey(int col, int row) { return (uint32_t(uint16_t(row)) << 16) | uint16_t(col); }
 
 void forEachCellRecord(const Bytes &b, const std::function<void(uint32_t, uint32_t)> &visit) {
     if (!headerIsSound(b)) return;

@@ -10,8 +10,8 @@
 // reads its cell's few records instead of scanning the file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <vector>
 #include <new>
 #include <string>
@@ -45,7 +45,17 @@ bool stampOf(const char *path, Stamp &out) {
     return true;
 }
 
-using CellIndex = std::unordered_map<uint32_t, std::vector<uint32_t>>;
+// Every cell record of the file as (cell key << 32 | offset), sorted: the
+// records of one cell lie together, in file order.
+using CellIndex = std::vector<uint64_t>;
+
+std::shared_ptr<CellIndex> buildIndex(const Bytes &bytes) {
+    auto index = std::make_shared<CellIndex>();
+    forEachCellRecord(bytes, [&](uint32_t key, uint32_t at) { index->push_back(uint64_t(key) << 32 | at); });
+    // Files are written row by row, so the keys mostly come in order already.
+    if (!std::is_sorted(index->begin(), index->end())) std::sort(index->begin(), index->end());
+    return index;
+}
 
 struct Kept {
     Stamp stamp;
@@ -80,22 +90,19 @@ std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
 
 std::shared_ptr<const std::vector<uint32_t>> keptCellRecords(const std::shared_ptr<const Bytes> &bytes,
                                                              int col, int row) {
-    static const std::vector<uint32_t> none;
     for (auto &[path, k] : kept()) {
         if (k.bytes != bytes) continue;
         try {
-            if (!k.index) {
-                auto index = std::make_shared<CellIndex>();
-                forEachCellRecord(*bytes, [&](uint32_t key, uint32_t at) { (*index)[key].push_back(at); });
-                k.index = std::move(index);
-            }
+            if (!k.index) k.index = buildIndex(*bytes);
+            const uint64_t key = uint64_t(cellKey(col, row)) << 32;
+            auto first = std::lower_bound(k.index->begin(), k.index->end(), key);
+            auto offsets = std::make_shared<std::vector<uint32_t>>();
+            for (auto it = first; it != k.index->end() && (*it >> 32) == (key >> 32); ++it)
+                offsets->push_back(uint32_t(*it));
+            return offsets;
         } catch (const std::bad_alloc &) {
             return nullptr;  // the caller scans instead
         }
-        auto found = k.index->find(cellKey(col, row));
-        // Aliasing: the list lives as long as the index does.
-        return std::shared_ptr<const std::vector<uint32_t>>(k.index,
-                                                             found != k.index->end() ? &found->second : &none);
     }
     return nullptr;
 }
