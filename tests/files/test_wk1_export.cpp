@@ -131,6 +131,14 @@ TEST_F(Wk1ExportTest, RelativeReferencesAreWrittenAsFourteenBitOffsets) {
         EXPECT_EQ(get16(f->data, 18), c.rowOut);
         q.ssDeleteCell(short(c.col), short(c.row));
     }
+    // Both corners of a range, in @SUM(A3..B5) at C5.
+    const std::string sum = Bytecode().range(0x80FE, 0x9FFE, 0x80FF, 0x8000).fn(0x50, 1).code();
+    ASSERT_EQ(q.ssPutCellFormulaBin(2, 4, sum.c_str()), 1);
+    const std::vector<Record> records = exported();
+    const Record *f = cellRecord(records, 16, 2, 4);
+    ASSERT_NE(f, nullptr);
+    const uint16_t expected[] = {0xBFFE, 0xBFFE, 0xBFFF, 0x8000};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(get16(f->data, 16 + 2 * i), expected[i]) << i;
 }
 
 TEST_F(Wk1ExportTest, TemporaryNameIsTheFirstFreeOneAndGoesAway) {
