@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/alloc.h"
 #include "eval/special_values.h"
 #include "wk1/opcodes.h"
 #include "recalc/references.h"
@@ -83,6 +84,12 @@ unsigned char errorBitsOf(uint64_t bits) {
     if (bits == kErrBits) return CELL_ERR;
     if (bits == kNaBits) return CELL_NA;
     return 0;
+}
+
+void awaitTextResult(MemCell *cell) {
+    if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
+    cell->Flag = static_cast<unsigned char>((cell->Flag & ~CELL_NUMBER) | CELL_TEXT);
+    cell->text = nullptr;
 }
 
 }  // namespace quire_files

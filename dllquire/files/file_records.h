@@ -50,6 +50,10 @@ void tellDamage(CQuire &q, const char *fileName, long offset, const char *what);
 // Flag bits for a number or last value holding the ERR or NA pattern.
 unsigned char errorBitsOf(uint64_t bits);
 
+// Marks a formula cell whose last value was the text-valued marker: its
+// text comes in the type-51 record that follows.
+void awaitTextResult(MemCell *cell);
+
 }  // namespace quire_files
 
 #endif

@@ -41,11 +41,7 @@ short putFormula(CQuire &q, lfile *h, short col, short row) {
     uint64_t bits = read64(data + kSize);
     MemCell *cell = q.ssGetCellAddr(col, row);
     if (bits == kTextMarkerBits) {
-        // The text comes in the type-51 record that follows. A text the
-        // cell held before (an earlier record of the same cell) goes.
-        if (cell->Flag & CELL_TEXT) quireFree(cell->text);
-        cell->Flag = static_cast<unsigned char>((cell->Flag & ~CELL_NUMBER) | CELL_TEXT);
-        cell->text = nullptr;
+        awaitTextResult(cell);
         return result;
     }
     cell->Flag |= errorBitsOf(bits);

@@ -17,8 +17,8 @@ void defineNameFromRecord(CQuire &q, lfile *h, const char *fileName) {
                             read16(c + 6)) == 0)
         return;
     char text[600];
-    std::snprintf(text, sizeof text, "File '%s': the range name at byte %ld is not taken",
-                  fileName, wks_offset(h));
+    std::snprintf(text, sizeof text, "File '%s': the range name at byte %ld is not taken", fileName,
+                  wks_offset(h));
     tell(q, text);
 }
 

@@ -24,10 +24,7 @@ short putLastValue(CQuire &q, lfile *h, short col, short row, bool *noCell) {
     }
     uint64_t bits = read64(recordData(h) + kSize);
     if (bits == kTextMarkerBits) {
-        // The text comes in the type-51 record that follows.
-        if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
-        cell->Flag = static_cast<unsigned char>((cell->Flag & ~CELL_NUMBER) | CELL_TEXT);
-        cell->text = nullptr;
+        awaitTextResult(cell);
         return 0;
     }
     cell->Flag |= errorBitsOf(bits);

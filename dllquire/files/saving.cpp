@@ -58,6 +58,15 @@ void fillHead(unsigned char *d, const MemCell *cell, short col, short row) {
     write16(d + kRow, row);
 }
 
+// The eight value bytes of a number or formula cell. A cell marked ERR or
+// NA writes that pattern whatever its value field holds (formula entry marks
+// an ERR result without storing the pattern), so the mark survives a load.
+uint64_t valueBits(const MemCell *cell) {
+    if (cell->Flag & CELL_ERR) return kErrBits;
+    if (cell->Flag & CELL_NA) return kNaBits;
+    return bitsOfDouble(cell->value);
+}
+
 bool isSmallInteger(double v) { return v == std::floor(v) && v >= -32765 && v <= 32766; }
 
 // A text record's length: the text is cut where the handle is full.
@@ -82,7 +91,7 @@ short putFormula(CQuire &q, unsigned char *d, const MemCell *cell, short col, sh
         tell(q, text);
         return -1;  // a length the library refuses, so the save fails
     }
-    uint64_t bits = (cell->Flag & CELL_TEXT) ? kTextMarkerBits : bitsOfDouble(cell->value);
+    uint64_t bits = (cell->Flag & CELL_TEXT) ? kTextMarkerBits : valueBits(cell);
     std::memcpy(d + kSize, &bits, 8);
     write16(d + kSize + 8, short(codeLength));
     std::memcpy(d + wk1::kFormulaHeadLength, code + 2, size_t(codeLength));
@@ -97,12 +106,12 @@ short putContent(CQuire &q, unsigned char *d, const MemCell *cell, short col, sh
         return wk1::REC_FORMULA;
     }
     if (cell->Flag & CELL_NUMBER) {
-        if (isSmallInteger(cell->value)) {
+        if (!(cell->Flag & (CELL_ERR | CELL_NA)) && isSmallInteger(cell->value)) {
             write16(d + kSize, short(cell->value));
             *length = wk1::kIntegerLength;
             return wk1::REC_INTEGER;
         }
-        uint64_t bits = bitsOfDouble(cell->value);
+        uint64_t bits = valueBits(cell);
         std::memcpy(d + kSize, &bits, 8);
         *length = wk1::kNumberLength;
         return wk1::REC_NUMBER;
@@ -134,10 +143,21 @@ void CQuire::sslib_save(char *name) {
 
 short CQuire::sslib_write_to_wks_file(char *name) {
     if (!sheet || !name) return -1;
+    // The name the sheet takes is copied first: a save either happens whole,
+    // new name included, or not at all.
+    char *newName = nullptr;
+    if (!sheet->fileName || !gIsSameFile(sheet->fileName, name)) {
+        newName = quireStrdup(name);
+        if (!newName) {
+            sslib_mem_err("sslib_write_to_wks_file");
+            return -1;
+        }
+    }
     HandleStorage storage;
     lfile *h = wksopen(storage.bytes, "", name);
     sheet->file = h;
     if (!h) {
+        quireFree(newName);
         wks_cleanup();
         char text[600];
         std::snprintf(text, sizeof text, "Cannot open file '%s' for writing.", name);
@@ -154,15 +174,13 @@ short CQuire::sslib_write_to_wks_file(char *name) {
     }
     // The handle lived on this call's stack; the sheet keeps no pointer to it.
     sheet->file = nullptr;
-    if (!ok) return -1;
-    if (!sheet->fileName || !gIsSameFile(sheet->fileName, name)) {
-        char *copy = quireStrdup(name);
-        if (!copy) {
-            sslib_mem_err("sslib_write_to_wks_file");
-        } else {
-            quireFree(sheet->fileName);
-            sheet->fileName = copy;
-        }
+    if (!ok) {
+        quireFree(newName);
+        return -1;
+    }
+    if (newName) {
+        quireFree(sheet->fileName);
+        sheet->fileName = newName;
     }
     return 0;
 }
@@ -190,14 +208,17 @@ short CQuire::sslib_write_to_wks_file_Qv(lfile *handle) {
 
 void CQuire::sslib_save_all_cells(lfile *handle) {
     if (!sheet) return;
-    walkCells(sheet, [&](short, short) { return written(handle); },
-              [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
+    walkCells(
+        sheet, [&](short, short) { return written(handle); },
+        [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
 }
 
 void CQuire::sslib_save_range_cells(lfile *handle, RangeType *range) {
     if (!sheet) return;
-    walkCells(sheet, [&](short col, short row) { return written(handle) && sslib_in_range(range, col, row); },
-              [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
+    walkCells(
+        sheet,
+        [&](short col, short row) { return written(handle) && sslib_in_range(range, col, row); },
+        [&](MemCell *cell, short col, short row) { sslib_save_one_cell(handle, cell, col, row); });
 }
 
 void CQuire::sslib_save_one_cell(lfile *handle, MemCell *cell, short col, short row) {

@@ -75,13 +75,16 @@ inline std::string number(const std::string &h, double v) { return record(14, h 
 inline std::string label(const std::string &h, const std::string &text) {
     return record(15, h + text + std::string(1, '\0'));
 }
-inline std::string formula(const std::string &h, const std::string &value, const std::string &code) {
+inline std::string formula(const std::string &h, const std::string &value,
+                           const std::string &code) {
     return record(16, h + value + u16(int(code.size())) + code);
 }
 inline std::string textResult(const std::string &h, const std::string &text) {
     return record(51, h + text + std::string(1, '\0'));
 }
-inline std::string byteRecord(int type, int value) { return record(type, std::string(1, char(value))); }
+inline std::string byteRecord(int type, int value) {
+    return record(type, std::string(1, char(value)));
+}
 inline std::string range(int c1, int r1, int c2, int r2) {
     return record(6, u16(c1) + u16(r1) + u16(c2) + u16(r2));
 }
@@ -112,9 +115,9 @@ inline std::vector<Record> records(const std::string &path, std::string *error =
     lfile *h = wksopen(storage, path.c_str(), "");
     if (h) {
         while (wksnextr(h) != -1)
-            out.push_back({wks_record_type(h),
-                           std::string(reinterpret_cast<char *>(wks_record_data(h)),
-                                       size_t(wks_record_length(h)))});
+            out.push_back(
+                {wks_record_type(h), std::string(reinterpret_cast<char *>(wks_record_data(h)),
+                                                 size_t(wks_record_length(h)))});
         if (error) *error = wks_error(h) ? wks_error(h) : "";
         wksclose(h);
     } else if (error) {

@@ -21,9 +21,7 @@ constexpr uint64_t kErr = 0x7FF0000000000000ull, kNa = 0xFFF0000000000000ull,
                    kTextMarker = 0x7FF1000000000000ull;
 
 // A1 + 1, without its length prefix, as a file holds it.
-std::string plusOne() {
-    return Bytecode().cell(0, 0).integer(1).op(wk1::OP_ADD).code().substr(2);
-}
+std::string plusOne() { return Bytecode().cell(0, 0).integer(1).op(wk1::OP_ADD).code().substr(2); }
 
 class Loading : public ::testing::Test {
 protected:
@@ -56,9 +54,9 @@ TEST_F(Loading, EveryRecordOfTheLoadingTableTakesEffect) {
     attrs.byteC = 3;
     attrs.byteD = 4;
     attrs.decimals = 5;
-    ASSERT_NE(open(file({byteRecord(2, 0), byteRecord(3, 1), range(0, 0, 3, 5),
-                         byteRecord(47, 200), integer(at(0, 0), -7), number(at(0, 1), 2.5),
-                         number(at(0, 2), 0) .replace(20, 8, bits64(kErr)),
+    ASSERT_NE(open(file({byteRecord(2, 0), byteRecord(3, 1), range(0, 0, 3, 5), byteRecord(47, 200),
+                         integer(at(0, 0), -7), number(at(0, 1), 2.5),
+                         number(at(0, 2), 0).replace(20, 8, bits64(kErr)),
                          record(14, at(0, 3) + bits64(kNa)), label(at(0, 4, 0x02), "'abc"),
                          blank(at(1, 0, 0x71)), formula(at(1, 1), f64(42), plusOne()),
                          formula(at(1, 2), bits64(kTextMarker), plusOne()),
@@ -121,11 +119,11 @@ TEST_F(Loading, EveryRecordOfTheLoadingTableTakesEffect) {
 
 TEST_F(Loading, ALoadRangeTakesOnlyItsCellsButEverySetting) {
     RangeType only{0, 0, 1, 9};
-    ASSERT_NE(open(file({byteRecord(2, 0), range(0, 0, 5, 20), integer(at(0, 0), 1),
-                         integer(at(1, 9), 2), integer(at(2, 0), 3), integer(at(0, 10), 4),
-                         byteRecord(36, 1)}),
-                   &only),
-              nullptr);
+    ASSERT_NE(
+        open(file({byteRecord(2, 0), range(0, 0, 5, 20), integer(at(0, 0), 1), integer(at(1, 9), 2),
+                   integer(at(2, 0), 3), integer(at(0, 10), 4), byteRecord(36, 1)}),
+             &only),
+        nullptr);
     EXPECT_NE(q.ssGetCellAddr(0, 0), nullptr);
     EXPECT_NE(q.ssGetCellAddr(1, 9), nullptr);
     EXPECT_EQ(q.ssGetCellAddr(2, 0), nullptr);
@@ -142,7 +140,7 @@ TEST_F(Loading, AFileWithNoCellsTakesItsRangeAsTheSheetRange) {
     EXPECT_EQ(q.sheet->sheetRange->col1, 1);
     EXPECT_EQ(q.sheet->sheetRange->row2, 4);
     q.sslib_close();
-    ASSERT_NE(open(file({})), nullptr);  // no records at all: an empty sheet
+    ASSERT_NE(open(file({})), nullptr);       // no records at all: an empty sheet
     EXPECT_EQ(q.sheet->sheetRange->col2, 3);  // usedRange was left as it was
     EXPECT_EQ(q.sheet->sheetRange->row2, 4);
 }
@@ -156,7 +154,8 @@ TEST_F(Loading, ATemplateBringsFormatsAndAttributesWithoutContents) {
     h.byteA = 6;
     ASSERT_NE(open(file({}), nullptr), nullptr);
     q.sslib_close();
-    ScratchDir::write(path, file({label(head(h), "'abc"), formula(at(1, 1, 0x03), f64(2), plusOne())}));
+    ScratchDir::write(path,
+                      file({label(head(h), "'abc"), formula(at(1, 1, 0x03), f64(2), plusOne())}));
     ASSERT_NE(q.sslib_open_template(&path[0], nullptr), nullptr);
     MemCell *a1 = q.ssGetCellAddr(0, 0);
     ASSERT_NE(a1, nullptr);
@@ -242,7 +241,8 @@ TEST_F(Loading, DamagedFilesFailCleanlyNamingTheFileAndTheByte) {
     longCode.insert(0, std::string(1020, char(wk1::OP_PAREN)));  // 1023 bytes
     const Damage cases[] = {
         {"truncated", full.substr(0, full.size() - 4), second + 22, "without its end record"},
-        {"oversized record", file({one, record(15, std::string(3000, 'x'))}), second, "longer than"},
+        {"oversized record", file({one, record(15, std::string(3000, 'x'))}), second,
+         "longer than"},
         {"length past the end", headerBlock() + one + u16(15) + u16(60) + at(0, 0), second,
          "past the end"},
         {"bytecode too long", file({one, formula(at(0, 1), f64(0), longCode)}), second,
@@ -273,7 +273,8 @@ TEST_F(Loading, DamagedFilesFailCleanlyNamingTheFileAndTheByte) {
         const std::string &m = errors.messages[0];
         EXPECT_NE(m.find(path), std::string::npos) << m;
         EXPECT_NE(m.find(d.says), std::string::npos) << m;
-        if (d.offset >= 0) EXPECT_NE(m.find("byte " + std::to_string(d.offset) + ":"), std::string::npos) << m;
+        if (d.offset >= 0)
+            EXPECT_NE(m.find("byte " + std::to_string(d.offset) + ":"), std::string::npos) << m;
         EXPECT_EQ(shown.messages, errors.messages);
         EXPECT_EQ(get_qsf_header(), nullptr);  // a damaged file brings no header
     }
@@ -282,12 +283,25 @@ TEST_F(Loading, DamagedFilesFailCleanlyNamingTheFileAndTheByte) {
     EXPECT_NE(q.ssGetCellAddr(0, 1), nullptr);
 }
 
+TEST_F(Loading, ACellGivenTwiceTakesTheLastRecordAndDropsTheFirst) {
+    long live = quireAllocLive();
+    ASSERT_NE(
+        open(file({label(at(0, 0), "'first"), formula(at(0, 0), bits64(kTextMarker), plusOne()),
+                   textResult(at(0, 0), "second")})),
+        nullptr);
+    MemCell *cell = q.ssGetCellAddr(0, 0);
+    EXPECT_EQ(cell->Flag & (CELL_FORMULA | CELL_TEXT), CELL_FORMULA | CELL_TEXT);
+    EXPECT_STREQ(cell->text, "'second");
+    q.sslib_close();
+    EXPECT_EQ(quireAllocLive(), live);  // the first label's text went with it
+}
+
 TEST_F(Loading, CellsThatCannotBeStoredAreSkipped) {
     // Bytecode with an opcode no program holds still loads: it has its end
     // opcode, and evaluating it fails later in the evaluator's own way.
-    ASSERT_NE(open(file({formula(at(0, 0), f64(3), std::string("\x07\x03", 2)),
-                         integer(at(0, 1), 4)})),
-              nullptr);
+    ASSERT_NE(
+        open(file({formula(at(0, 0), f64(3), std::string("\x07\x03", 2)), integer(at(0, 1), 4)})),
+        nullptr);
     EXPECT_NE(q.ssGetCellAddr(0, 1), nullptr);
 }
 

@@ -50,8 +50,10 @@ std::vector<int> typesOf(const std::vector<Record> &rs) {
 }
 
 TEST_F(Saving, AnEmptySheetWritesItsSettingsOnly) {
-    std::vector<Record> expected = {{2, "\xFF"}, {3, std::string(1, '\0')},
-                                    {6, std::string(8, '\0')}, {47, "\x01"},
+    std::vector<Record> expected = {{2, "\xFF"},
+                                    {3, std::string(1, '\0')},
+                                    {6, std::string(8, '\0')},
+                                    {47, "\x01"},
                                     {36, std::string(1, '\0')}};
     EXPECT_EQ(saved(), expected);
 }
@@ -82,7 +84,8 @@ TEST_F(Saving, ASmallSheetWritesEveryRecordInOrder) {
     EXPECT_EQ(rs[1].data, "\xFF");
     EXPECT_EQ(rs[2].data, u16(0) + u16(0) + u16(2) + u16(1));
     EXPECT_EQ(rs[3].data, "\x05");
-    EXPECT_EQ(rs[4].data, std::string("TOTAL") + std::string(11, '\0') + u16(0) + u16(0) + u16(1) + u16(0));
+    EXPECT_EQ(rs[4].data,
+              std::string("TOTAL") + std::string(11, '\0') + u16(0) + u16(0) + u16(1) + u16(0));
     EXPECT_EQ(rs[5].data, made(0, 0) + u16(5));
     EXPECT_EQ(rs[6].data, made(1, 0) + f64(2.5));
     Head h;
@@ -109,9 +112,10 @@ TEST_F(Saving, SmallIntegralNumbersBecomeIntegerRecords) {
     const struct {
         double value;
         int type;
-    } cases[] = {{32766, 13}, {-32765, 13}, {0, 13}, {32767, 14}, {-32766, 14},
-                 {2.5, 14},   {1e10, 14},   {-0.5, 14}};
-    for (size_t i = 0; i < std::size(cases); ++i) ASSERT_EQ(q.ssPutValue(0, short(i), cases[i].value), 1);
+    } cases[] = {{32766, 13},  {-32765, 13}, {0, 13},    {32767, 14},
+                 {-32766, 14}, {2.5, 14},    {1e10, 14}, {-0.5, 14}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_EQ(q.ssPutValue(0, short(i), cases[i].value), 1);
     std::vector<Record> rs = saved();
     ASSERT_EQ(rs.size(), 5 + std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -202,7 +206,8 @@ TEST_F(Saving, AFormulaMissingItsTextIsSavedAloneAfterTheNullMessage) {
     ::testing::internal::CaptureStdout();
     std::vector<Record> rs = saved();
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "NULL case col=3, row=2,Cell->Flag=" + std::to_string(unsigned(cell->Flag)) + "\n");
+    EXPECT_EQ(out,
+              "NULL case col=3, row=2,Cell->Flag=" + std::to_string(unsigned(cell->Flag)) + "\n");
     EXPECT_EQ(typesOf(rs), (std::vector<int>{2, 3, 6, 47, 16, 36}));
 }
 

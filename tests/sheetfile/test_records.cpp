@@ -64,9 +64,9 @@ std::vector<Record> readFile(const std::string &path, std::string *error = nullp
         return out;
     }
     while (wksnextr(r.h) != -1)
-        out.push_back({wks_record_type(r.h),
-                       std::string(reinterpret_cast<char *>(wks_record_data(r.h)),
-                                   size_t(wks_record_length(r.h)))});
+        out.push_back(
+            {wks_record_type(r.h), std::string(reinterpret_cast<char *>(wks_record_data(r.h)),
+                                               size_t(wks_record_length(r.h)))});
     if (error) *error = wks_error(r.h) ? wks_error(r.h) : "";
     wksclose(r.h);
     return out;
@@ -75,9 +75,12 @@ std::vector<Record> readFile(const std::string &path, std::string *error = nullp
 TEST(Records, WrittenRecordsReadBackInOrderWithTheirBytes) {
     ScratchDir dir;
     std::string path = dir.path("a.qsf");
-    std::vector<Record> records = {
-        {2, "\xFF"}, {6, std::string(8, '\x07')}, {12, ""}, {-2, "odd type"},
-        {15, std::string(LFILE_DATA_CAPACITY, 'x')}, {36, std::string(1, '\0')}};
+    std::vector<Record> records = {{2, "\xFF"},
+                                   {6, std::string(8, '\x07')},
+                                   {12, ""},
+                                   {-2, "odd type"},
+                                   {15, std::string(LFILE_DATA_CAPACITY, 'x')},
+                                   {36, std::string(1, '\0')}};
     ASSERT_TRUE(writeFile(path, records));
 
     std::string error;
@@ -125,8 +128,9 @@ TEST(Records, DamagedFilesStopWithTheFileAndTheByteNamed) {
         {"layout version", badVersion + kEnd, 0, 8, "layout version"},
         {"no end record", h + cell, 1, kFirstRecord + 20, "without its end record"},
         {"head cut off", h + cell + "\x0c", 1, kFirstRecord + 20, "head is cut off"},
-        {"oversized record", h + u16(15) + u16(LFILE_DATA_CAPACITY + 1) +
-                                 std::string(LFILE_DATA_CAPACITY + 1, 'x') + kEnd,
+        {"oversized record",
+         h + u16(15) + u16(LFILE_DATA_CAPACITY + 1) + std::string(LFILE_DATA_CAPACITY + 1, 'x') +
+             kEnd,
          0, kFirstRecord, "longer than"},
         {"length past the end", h + cell + u16(15) + u16(40) + "abc", 1, kFirstRecord + 20,
          "past the end"},
@@ -244,9 +248,17 @@ TEST(StoredNames, NamesAreTakenAsFilesSpellThem) {
         const char *name;
         bool accepted;
     } cases[] = {
-        {"MY RANGE", true}, {"COST-2025", true}, {"A1", true}, {"1st", true},
-        {"FIFTEEN_CHARS_X", true}, {"SIXTEEN_CHARS_XX", false}, {"", false},
-        {"TAB\tNAME", false}, {"\x80" "BC", false},
+        {"MY RANGE", true},
+        {"COST-2025", true},
+        {"A1", true},
+        {"1st", true},
+        {"FIFTEEN_CHARS_X", true},
+        {"SIXTEEN_CHARS_XX", false},
+        {"", false},
+        {"TAB\tNAME", false},
+        {"\x80"
+         "BC",
+         false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(wkslr_define_stored(k, c.name, 0, 0, 1, 1) == 0, c.accepted) << c.name;

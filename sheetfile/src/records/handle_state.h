@@ -20,10 +20,10 @@ static_assert(sizeof(void *) <= LFILE_TYPE_OFFSET, "the state pointer must fit b
 
 struct ReadState {
     std::shared_ptr<const Bytes> bytes;
-    size_t next = 0;         // offset of the next record's type field
-    bool atEnd = false;      // the end record was read
+    size_t next = 0;     // offset of the next record's type field
+    bool atEnd = false;  // the end record was read
     unsigned char header[QSF_HEADER_SIZE] = {};
-    bool mainLoad = true;    // the header becomes current at a clean close
+    bool mainLoad = true;  // the header becomes current at a clean close
     // Set by wks_select_cell: offsets of the records still to deliver are
     // (*selection)[selected...] (cell_selection.cpp).
     std::shared_ptr<const std::vector<uint32_t>> selection;
@@ -32,16 +32,16 @@ struct ReadState {
 
 struct WriteState {
     OutputFile file;
-    Bytes buffer;            // bytes not yet written to the file
-    long written = 0;        // bytes handed to the file so far
+    Bytes buffer;      // bytes not yet written to the file
+    long written = 0;  // bytes handed to the file so far
 };
 
 struct HandleState {
     static constexpr uint32_t kTag = 0x51534648;  // guards against a stray pointer
     uint32_t tag = kTag;
-    std::string name;        // the file named to wksopen
-    std::string error;       // why reading or writing stopped; empty while all is well
-    long offset = 0;         // the current record's type field in the file
+    std::string name;   // the file named to wksopen
+    std::string error;  // why reading or writing stopped; empty while all is well
+    long offset = 0;    // the current record's type field in the file
     std::unique_ptr<ReadState> read;
     std::unique_ptr<WriteState> write;
 };
@@ -56,6 +56,9 @@ inline HandleState *stateOf(const lfile *handle) {
 inline void attachState(lfile *handle, HandleState *state) {
     std::memcpy(handle, &state, sizeof state);
 }
+
+// Whether reads from now on are main loads (set_open_for_load).
+void setMainLoad(bool on);
 
 // Reading: opens `name`, checks its header; false only when the file cannot
 // be read at all (`error` says why).

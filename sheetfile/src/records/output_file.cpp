@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 
 #if defined(_WIN32)
-#  include <io.h>
-#  include <windows.h>
+#include <io.h>
+#include <windows.h>
 #else
-#  include <unistd.h>
+#include <unistd.h>
 #endif
 
 #include "sheetfile_testing.h"

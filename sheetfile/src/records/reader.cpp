@@ -17,8 +17,8 @@ bool gMainLoad = true;
 
 void damaged(HandleState &state, size_t at, const char *what) {
     char text[512];
-    std::snprintf(text, sizeof text, "File '%s' is damaged at byte %zu: %s", state.name.c_str(),
-                  at, what);
+    std::snprintf(text, sizeof text, "File '%s' is damaged at byte %zu: %s", state.name.c_str(), at,
+                  what);
     state.error = text;
 }
 
@@ -66,8 +66,9 @@ short readNextRecord(HandleState &state, lfile *handle) {
     unsigned length = wk1::readU16(&b[at + 2]);
     if (length > LFILE_DATA_CAPACITY) {
         char what[128];
-        std::snprintf(what, sizeof what, "a record of %u bytes is longer than the %d a record may hold",
-                      length, LFILE_DATA_CAPACITY);
+        std::snprintf(what, sizeof what,
+                      "a record of %u bytes is longer than the %d a record may hold", length,
+                      LFILE_DATA_CAPACITY);
         return damaged(state, at, what), -1;
     }
     if (b.size() - at - kRecordHeadSize < length)
@@ -84,7 +85,8 @@ short readNextRecord(HandleState &state, lfile *handle) {
 
 void finishReading(HandleState &state) {
     const ReadState &r = *state.read;
-    if (r.atEnd && state.error.empty() && r.mainLoad) SetQsfHeader(reinterpret_cast<const char *>(r.header));
+    if (r.atEnd && state.error.empty() && r.mainLoad)
+        SetQsfHeader(reinterpret_cast<const char *>(r.header));
 }
 
 }  // namespace sheetfile::records

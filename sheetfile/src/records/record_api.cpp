@@ -8,10 +8,6 @@
 
 using namespace sheetfile::records;
 
-namespace sheetfile::records {
-void setMainLoad(bool on);
-}
-
 namespace {
 
 lfile *open(void *storage, const char *name, bool writing) {
@@ -74,7 +70,8 @@ short wksclose(lfile *handle) {
     }
     if (result != 0) {
         try {
-            gLastError = state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
+            gLastError =
+                state->error.empty() ? "Cannot write file '" + state->name + "'" : state->error;
         } catch (const std::bad_alloc &) {
             gLastError.clear();
         }
