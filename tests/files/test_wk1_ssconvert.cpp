@@ -67,6 +67,8 @@ protected:
         GTEST_SKIP() << "ssconvert is run on Linux only";
 #else
         program_ = findProgram("ssconvert");
+        if (program_.empty() && std::getenv("QUIRE_REQUIRE_SSCONVERT"))
+            FAIL() << "ssconvert not found, and QUIRE_REQUIRE_SSCONVERT says it must run";
         if (program_.empty())
             GTEST_SKIP() << "ssconvert not found: install gnumeric (scripts/packages/ci-gnumeric.txt) "
                             "to have another program read our WK1 files";
