@@ -1,7 +1,8 @@
 // The evaluator and both recalculations on arbitrary bytecode stored in a
 // small sheet, with the results read back as the grid shows them.
 //
-// Input: a settings byte (calculation order and passes), then up to eight
+// Input: a settings byte (calculation order, now and then three passes,
+// whether references are kept as they are), then up to eight
 // programs, each a cell byte (which free cell takes it) followed by WK1
 // bytecode with its 16-bit length; a length past the input's end is cut to
 // what is left.
@@ -10,10 +11,49 @@
 #include <vector>
 
 #include "CQuire.h"
+#include "wk1/opcodes.h"
 #include "fuzz_support.h"
 #include "small_sheet.h"
 
 namespace {
+
+// Most inputs have their references brought near the small sheet (absolute
+// coordinates taken modulo 16, relative offsets within -8..7): ranges over
+// the whole grid cost milliseconds per input, and inputs that only land on
+// empty cells teach little. One input in 64 keeps its references as they
+// are, which keeps ranges over the whole grid and past it in the run without
+// letting them take most of its time.
+uint16_t nearWord(uint16_t word) {
+    if (!(word & wk1::kRelativeBit)) return uint16_t(word % 16);
+    int offset = int(word & 0x3FFF);
+    if (offset & 0x2000) offset -= 0x4000;  // 14-bit two's complement
+    offset = ((offset % 16) + 16) % 16 - 8;
+    return uint16_t(wk1::kRelativeBit | (offset & 0x3FFF));
+}
+
+void bringReferencesNear(std::string &code) {
+    for (size_t at = 2; at < code.size();) {
+        const unsigned op = (unsigned char)code[at++];
+        if (!wk1::isKnownOpcode(op) || op == wk1::OP_END) return;
+        if (op == wk1::OP_STRING) {
+            size_t end = code.find('\0', at);
+            if (end == std::string::npos) return;
+            at = end + 1;
+            continue;
+        }
+        const wk1::FunctionInfo *f = wk1::functionByOpcode(op);
+        if (f && f->argc == WK1_VARARGS) ++at;
+        const int operand = wk1::fixedOperandSize(op);
+        if (at + size_t(operand) > code.size()) return;
+        if (op == wk1::OP_CELL || op == wk1::OP_RANGE) {
+            for (int k = 0; k < operand; k += 2) {
+                auto *p = reinterpret_cast<unsigned char *>(&code[at + size_t(k)]);
+                wk1::writeU16(p, nearWord(wk1::readU16(p)));
+            }
+        }
+        at += size_t(operand);
+    }
+}
 
 struct Placed {
     short col, row;
@@ -60,16 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::fillSmallSheet(q);
     const unsigned char orders[] = {0, 1, 0xFF, 0};
     q.calcOrder = orders[settings & 3];
-    q.CalcCount = short(1 + (settings >> 2 & 3) % 3);
+    q.CalcCount = short((settings >> 2 & 7) == 7 ? 3 : 1);  // mostly one pass: inputs run faster
 
     std::vector<Placed> placed;
     Placed cell;
     std::string code;
+    const bool keepReferences = (settings & 0xFC) == 0xFC;
     while (placed.size() < 8 && nextProgram(data, size, &cell, &code)) {
+        if (!keepReferences) bringReferencesNear(code);
         q.ssPutCellFormulaBin(cell.col, cell.row, code.data());
-        q.ssEvalCellValue(cell.col, cell.row);
         placed.push_back(cell);
     }
+    // The first program is also evaluated alone, before any ordering.
+    if (!placed.empty()) q.ssEvalCellValue(placed[0].col, placed[0].row);
     q.ssRecalc(1);
     for (const Placed &p : placed) readBack(q, p);
 

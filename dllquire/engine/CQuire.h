@@ -485,6 +485,9 @@ public:
     void sslib_set_version(const char *text);
 
     // ---- text reports ----
+    // Results: 0, -1 without a sheet (exports, ssread_ascii) or for an empty
+    // separator (import), -2 when the file could not be created, written or opened, -3
+    // when memory ran out (an export then writes and publishes nothing).
     short sslib_write_ascii(const char *name, const char *separator);
     short sslib_write_ascii_equip(const char *name, const char *separator, short firstRow,
                                   short lastRow, int callMode);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "criteria_plan.h"
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
 #include "stack.h"
@@ -56,12 +57,38 @@ bool nonZero16(double v) {
 // Criteria rows and columns, and input columns, outside the grid hold no
 // cells and are left out, as the list functions leave them out of their
 // ranges: a range from a file may reach row and column 32767.
+void planCriteria(CQuire &q, const RangeType &input, const RangeType &criteria, CriteriaPlan *plan) {
+    plan->input = input;
+    plan->criteria = criteria;
+    plan->firstRow = std::max(criteria.row1 + 1, 0);
+    plan->lastRow = std::min<int>(criteria.row2, wk1::kRows - 1);
+    plan->columns = 0;
+    // A column past the grid's last has no header: the walk would end there.
+    const int last = std::min<int>(criteria.col2, wk1::kColumns - 1);
+    for (int c = criteria.col1; c <= last; ++c) {
+        short offset;
+        if (!q.ssGetColOff(&plan->input, short(c), &plan->criteria, &offset)) break;
+        plan->fieldCol[plan->columns++] = short(input.col1 + offset);
+    }
+}
+
+// A row is met when every planned column's condition is; the column that
+// names no field, if any, ends it as met.
+bool meetsCriteria(CQuire &q, CriteriaPlan &plan, short recordRow) {
+    for (int r = plan.firstRow; r <= plan.lastRow; ++r) {
+        bool met = true;
+        for (int i = 0; i < plan.columns && met; ++i)
+            met = q.ssCellCmp(&plan.input, plan.fieldCol[i], recordRow,
+                              short(plan.criteria.col1 + i), short(r)) != 0;
+        if (met) return true;
+    }
+    return false;
+}
+
 short CQuire::ssMeetsCriteria(short recordRow, RangeType *input, RangeType *criteria) {
-    const int first = std::max(criteria->row1 + 1, 0);
-    const int last = std::min<int>(criteria->row2, wk1::kRows - 1);
-    for (int r = first; r <= last; ++r)
-        if (ssMeetsRowCriteria(recordRow, input, short(r), criteria)) return 1;
-    return 0;
+    CriteriaPlan plan;
+    planCriteria(*this, *input, *criteria, &plan);
+    return meetsCriteria(*this, plan, recordRow) ? 1 : 0;
 }
 
 // A column whose header names no field ends the alternative as met: the

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "criteria_plan.h"
 #include "results.h"
 #include "engine/cell_lookup.h"
 #include "engine/diagnostics.h"
@@ -50,13 +51,15 @@ bool readTable(CQuire &q, unsigned char *stack, short *top, Table *t) {
 // returns false to stop.
 template <class Visit>
 void forEachRecord(CQuire &q, const Table &t, Visit visit) {
-    RangeType input = t.input, criteria = t.criteria;
+    RangeType input = t.input;
+    CriteriaPlan plan;
+    planCriteria(q, t.input, t.criteria, &plan);
     // Records outside the grid hold no cells and are not part of the table,
     // as the list functions leave them out of their ranges; a range from a
     // file may reach row 32767.
     const int first = std::max(input.row1 + 1, 0), last = std::min<int>(input.row2, wk1::kRows - 1);
     for (int r = first; r <= last; ++r) {
-        if (!q.ssMeetsCriteria(short(r), &input, &criteria)) continue;
+        if (!meetsCriteria(q, plan, short(r))) continue;
         unsigned char type = TYPE_BLANK;
         double value = 0;
         if (validCellAddress(t.fieldCol, r)) {

@@ -98,6 +98,7 @@ void CQuire::resetOrderList(short added) {
     calcIndex_->forwardKnown = true;
     calcIndex_->parentsForward = true;
     calcIndex_->dirtyUnknown = true;  // every listed entry is marked
+    calcIndex_->allOrdered = false;
     Recalc->ToOrder = 1;
     Recalc->circular = 0;
 }

@@ -36,6 +36,7 @@ struct CalcTableIndex {
     bool forwardKnown;   // parentsForward describes the list as it stands
     bool parentsForward; // every listed entry's parent is listed after it
     bool positionsValid; // aux[].position increases along the order list
+    bool allOrdered;     // every listed entry carries 0x04 (see ssOrderCalcTbl)
     uint32_t stamp;      // last stamp handed out
     ReaderIndex *readers;  // who reads which cell; null = not built
 

@@ -114,7 +114,8 @@ struct ReaderMarks {
 
 void CQuire::markLaterReader(short s, void *user) {
     auto *m = static_cast<ReaderMarks *>(user);
-    if (m->aux[s].position > m->after && !(m->table[s].flag & CALC_DIRTY))
+    if (m->aux[s].position > m->after && !(m->table[s].flag & CALC_DIRTY) &&
+        readerStillReads(*m->engine, s))
         m->engine->markChain(s, m->stamp, m->stopEarly);
 }
 
@@ -123,7 +124,11 @@ void CQuire::markReadersAfter(short e, uint32_t stamp, bool stopEarly) {
     CalcEntry *t = Recalc->CalcTable;
     if (calcIndex_->readers) {
         ReaderMarks m{this, t, calcIndex_->aux, calcIndex_->aux[e].position, stamp, stopEarly};
-        forEachReader(*this, calcIndex_->readers, t[e].col, t[e].row, markLaterReader, &m);
+        const short sole = soleReaderOf(calcIndex_->readers, e);
+        if (sole > 0)
+            markLaterReader(sole, &m);
+        else if (sole < 0)
+            forEachReader(*this, calcIndex_->readers, t[e].col, t[e].row, markLaterReader, &m);
         return;
     }
     for (short s = t[e].next; s != 0; s = t[s].next)

@@ -44,7 +44,8 @@ struct MarkReaders {
 
 void CQuire::markIfClear(short entry, void *user) {
     auto *m = static_cast<MarkReaders *>(user);
-    if (!(m->table[entry].flag & CALC_DIRTY)) m->engine->markChain(entry, m->stamp, true);
+    if (!(m->table[entry].flag & CALC_DIRTY) && readerStillReads(*m->engine, entry))
+        m->engine->markChain(entry, m->stamp, true);
 }
 
 // Every listed entry is marked already while the list is as a reset left

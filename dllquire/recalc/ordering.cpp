@@ -63,6 +63,7 @@ short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
     if (node < 0 || node >= limit || current < 0 || current >= limit || prev < 0 || prev >= limit)
         return prev;
     calcIndex_->clean = false;
+    calcIndex_->allOrdered = false;  // a host's move may bring in unvisited entries
     return moveNodePlain(node, current, prev);
 }
 
@@ -276,6 +277,12 @@ void CQuire::popChain(short e, OrderingPass &pass) {
 void CQuire::ssOrderCalcTbl() {
     if (!Recalc || !sheet) return;
     CalcTableIndex *ix = calcIndex_;
+    // Every listed entry visited by a pass that reached the end of the list,
+    // and nothing relinked since: a new pass would skip them all.
+    if (ix->allOrdered) {
+        Recalc->ToOrder = 0;
+        return;
+    }
     OrderingPass pass;
     pass.fast = ix->clean;  // every listed entry: flag 0x01 only, no parent
     ix->clean = false;
@@ -305,6 +312,7 @@ void CQuire::ssOrderCalcTbl() {
         cur = t[start].next;
         prev = start;
     }
+    ix->allOrdered = cur == 0;
     freeOrderingPlan(pass.plan);
     Recalc->ToOrder = 0;
     // A fast pass that kept its chain stack knows its parents run forward.

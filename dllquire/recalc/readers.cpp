@@ -41,6 +41,8 @@ struct ReaderIndex {
     int32_t columnStart[257];
     WideRange *wide;
     int32_t wideCount;
+    int16_t *sole;  // per entry of the list as built: see soleReaderOf
+    int32_t soleCount;
 };
 
 void readerIndexFree(ReaderIndex *index) {
@@ -49,6 +51,7 @@ void readerIndexFree(ReaderIndex *index) {
     quireFree(index->links);
     quireFree(index->spans);
     quireFree(index->wide);
+    quireFree(index->sole);
     quireFree(index);
 }
 
@@ -114,6 +117,35 @@ void walkList(CQuire &q, Builder &b) {
     }
 }
 
+// Most formula cells are read by one formula, or none, through cell
+// references only: for those the update recalculation need not search the
+// index for every entry it evaluates. A column that ranges reach is left to
+// the search.
+bool findSoleReaders(CQuire &q, ReaderIndex *ix) {
+    const int entries = q.Recalc->CTblEntrys;
+    ix->sole = static_cast<int16_t *>(quireAlloc(sizeof(int16_t) * entries));
+    if (!ix->sole) return false;
+    ix->soleCount = entries;
+    bool rangesReach[256];
+    for (int c = 0; c < 256; ++c) rangesReach[c] = ix->columnStart[c + 1] > ix->columnStart[c];
+    for (int32_t w = 0; w < ix->wideCount; ++w)
+        for (int c = ix->wide[w].col1; c <= ix->wide[w].col2; ++c) rangesReach[c] = true;
+    for (int i = 0; i < entries; ++i) ix->sole[i] = -1;
+    const CalcEntry *t = q.Recalc->CalcTable;
+    int steps = 0;
+    for (short e = t[0].next; e > 0 && e < entries && steps < entries; e = t[e].next, ++steps) {
+        if (rangesReach[t[e].col] || !validCell(t[e].col, t[e].row)) continue;
+        const int32_t key = t[e].col * 8192 + t[e].row;
+        int16_t found = 0;
+        for (int32_t l = ix->heads[slotOf(key, ix->mask)]; l >= 0 && found >= 0; l = ix->links[l].next) {
+            if (ix->links[l].key != key) continue;
+            found = (found == 0 || found == ix->links[l].entry) ? ix->links[l].entry : int16_t(-1);
+        }
+        ix->sole[e] = found;
+    }
+    return true;
+}
+
 }  // namespace
 
 ReaderIndex *buildReaderIndex(CQuire &q) {
@@ -144,26 +176,26 @@ ReaderIndex *buildReaderIndex(CQuire &q) {
     for (int c = 0; c < 256; ++c)
         std::sort(ix->spans + ix->columnStart[c], ix->spans + ix->columnStart[c + 1],
                   [](const Span &a, const Span &b) { return a.row1 < b.row1; });
+    if (!findSoleReaders(q, ix)) {
+        readerIndexFree(ix);
+        return nullptr;
+    }
     return ix;
 }
 
-namespace {
+short soleReaderOf(const ReaderIndex *ix, short entry) {
+    return entry > 0 && entry < ix->soleCount ? ix->sole[entry] : short(-1);
+}
 
-// A cell can leave the store while its entry stays listed; from then on its
-// formula reads nothing, whatever the index recorded.
-bool holdsFormula(const CQuire &q, short entry) {
+bool readerStillReads(const CQuire &q, short entry) {
     const CalcEntry &e = q.Recalc->CalcTable[entry];
     return storedFormula(q.sheet, q.formTab, q.formTabSize, e.col, e.row) != nullptr;
 }
 
-}  // namespace
-
 void forEachReader(const CQuire &q, const ReaderIndex *ix, short col, short row,
                    ReaderVisitor visit, void *user) {
     int32_t key = col * 8192 + row;
-    auto reach = [&](short entry) {
-        if (holdsFormula(q, entry)) visit(entry, user);
-    };
+    auto reach = [&](short entry) { visit(entry, user); };
     for (int32_t l = ix->heads[slotOf(key, ix->mask)]; l >= 0; l = ix->links[l].next)
         if (ix->links[l].key == key) reach(ix->links[l].entry);
     for (int32_t s = ix->columnStart[col]; s < ix->columnStart[col + 1]; ++s) {

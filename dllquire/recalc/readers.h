@@ -11,11 +11,22 @@ struct ReaderIndex;
 // out (callers then walk the formulas themselves).
 ReaderIndex *buildReaderIndex(CQuire &q);
 
-// Calls visit(entry, user) for every listed entry whose formula reads the
-// valid cell (col, row), directly or through a range. An entry may be named
-// more than once.
+// Calls visit(entry, user) for every listed entry whose formula read the
+// valid cell (col, row), directly or through a range, when the index was
+// built. An entry may be named more than once. Its cell may have left the
+// store since: a visitor that acts on an entry checks readerStillReads
+// first (after its own, cheaper, tests).
 typedef void (*ReaderVisitor)(short entry, void *user);
 void forEachReader(const CQuire &q, const ReaderIndex *index, short col, short row,
                    ReaderVisitor visit, void *user);
+
+// What forEachReader would visit for the cell of listed entry `entry`, when
+// that is known to be little: 0 = nothing, a positive entry = that entry
+// only (perhaps several times). -1 = ask forEachReader.
+short soleReaderOf(const ReaderIndex *index, short entry);
+
+// A cell can leave the store while its entry stays listed; from then on its
+// formula reads nothing, whatever the index recorded.
+bool readerStillReads(const CQuire &q, short entry);
 
 #endif

@@ -12,7 +12,7 @@ namespace {
 
 constexpr short kImportUnreadable = -2;   // the file could not be opened
 constexpr short kImportOutOfMemory = -3;  // the sheet holds what was read before
-constexpr short kImportNoSeparator = -1;
+constexpr short kImportRefused = -1;      // no separator (or, reading, no sheet)
 
 constexpr size_t kLineSize = 2048;     // a line holds at most 2047 characters
 constexpr size_t kCarriedVersion = 16;  // the version text carried over, cut to 15
@@ -70,7 +70,7 @@ static bool putLine(CQuire &q, char *line, const char *separator, short row, boo
 }
 
 short CQuire::ssread_ascii(const char *name, const char *separator) {
-    if (!separator || !separator[0]) return kImportNoSeparator;
+    if (!sheet || !separator || !separator[0]) return kImportRefused;
     FILE *file = name ? std::fopen(name, "r") : nullptr;
     if (!file) return kImportUnreadable;
 
@@ -104,7 +104,7 @@ short CQuire::ssread_ascii(const char *name, const char *separator) {
 
 // The worksheet file name and the version text of the old sheet carry over.
 short CQuire::sslib_read_ascii(const char *name, const char *separator) {
-    if (!separator || !separator[0]) return kImportNoSeparator;
+    if (!separator || !separator[0]) return kImportRefused;
 
     char *fileNameCopy = nullptr;
     if (sheet && sheet->fileName && !(fileNameCopy = quireStrdup(sheet->fileName))) {

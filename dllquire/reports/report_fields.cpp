@@ -1,6 +1,7 @@
 // The three kinds of field: a number, a text, the text result of a formula.
 #include "report_fields.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -41,11 +42,28 @@ void collectText(const FieldTarget &out, const char *text, short col, FieldRules
     out.items->add(text);
 }
 
+// Some C runtimes write at least three exponent digits (1.23457e+006);
+// reports always carry two unless more are needed.
+void twoDigitExponent(char *text) {
+    char *e = std::strchr(text, 'e');
+    if (!e || (e[1] != '+' && e[1] != '-')) return;
+    char *digits = e + 2;
+    while (digits[0] == '0' && std::strlen(digits) > 2)
+        std::memmove(digits, digits + 1, std::strlen(digits));
+}
+
 // Numbers are written the way a standard stream writes a double by default:
-// six significant digits, general notation.
+// six significant digits, general notation, and inf and nan with their sign
+// (spelled out here, as not every C runtime spells them so).
 void numberField(const FieldTarget &out, double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    if (std::isfinite(value)) {
+        std::snprintf(text, sizeof text, "%g", value);
+        twoDigitExponent(text);
+    } else {
+        std::snprintf(text, sizeof text, "%s%s", std::signbit(value) ? "-" : "",
+                      std::isnan(value) ? "nan" : "inf");
+    }
     emit(out, text);
     if (out.items) out.items->add(text);
 }

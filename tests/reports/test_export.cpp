@@ -1,5 +1,6 @@
 // The delimited export: field kinds, number formatting, line layout, the
 // equipment variant's band of rows and columns, and the results of both.
+#include <cmath>
 #include <filesystem>
 
 #include "report_fixture.h"
@@ -32,6 +33,8 @@ const LineCase kLines[] = {
     {"formula with result 0 is a number", {"+1-1"}, 0, "0,\n"},
     {"six significant digits", {"1234567", "0.1", "1234.5", "-0.00001"}, 3,
      "1.23457e+06,0.1,1234.5,-1e-05,\n"},
+    {"exponents of two digits or more", {"1e100", "2.5e-300", "1e7"}, 2,
+     "1e+100,2.5e-300,1e+07,\n"},
     {"leading blanks dropped", {"   text"}, 0, "text,\n"},
     {"only blanks stay", {"   "}, 0, "   ,\n"},
     {"rule line written in full", {"***stars"}, 0, "***stars,\n"},
@@ -53,6 +56,15 @@ TEST_F(ExportLine, EveryRowOfTheUsedRangeHasAllItsFields) {
     put(0, 2, "5");
     ASSERT_EQ(q.sslib_write_ascii("out.txt", " | "), 0);
     EXPECT_EQ(readText("out.txt"), " |  | x | \n |  |  | \n5 |  |  | \n");
+}
+
+TEST_F(ExportLine, NonFiniteNumbersAreNumbers) {
+    q.ssPutValue(0, 0, std::nan(""));
+    q.ssPutValue(1, 0, HUGE_VAL);
+    q.ssPutValue(2, 0, -HUGE_VAL);
+    q.ssPutValue(3, 0, -std::nan(""));
+    ASSERT_EQ(q.sslib_write_ascii("out.txt", ","), 0);
+    EXPECT_EQ(readText("out.txt"), "nan,inf,-inf,-nan,\n");
 }
 
 TEST_F(ExportLine, FailuresAreReported) {

@@ -85,12 +85,12 @@ TEST_F(Import, FieldsBecomeNumbersAndLabels) {
     writeText("in.txt",
               "1,abc,,2.5\n"
               "3.5 , 7,@SUM(A1),+A1,'quoted,^centred\n"
-              "-1e3,0x10,inf,\n");
+              "-1e3,+7, 12,\n");
     ASSERT_EQ(q.sslib_read_ascii("in.txt", ","), 0);
     EXPECT_EQ(row(0, 5), (Cells{"n:1", "l:'abc", "-", "n:2.5", ""}));
     EXPECT_EQ(row(1, 6), (Cells{"l:'3.5 ", "n:7", "l:'@SUM(A1)", "l:'+A1", "l:'quoted",
                                 "l:^centred"}));
-    EXPECT_EQ(row(2, 4), (Cells{"n:-1000", "n:16", "n:inf", "-"}));
+    EXPECT_EQ(row(2, 4), (Cells{"n:-1000", "n:7", "n:12", "-"}));
     EXPECT_EQ(q.Recalc->CTblEntrys, 1) << "no formula is created";
     // The line end of the last line yields one more row with one empty field.
     EXPECT_EQ(row(3, 2), (Cells{"-", ""}));
@@ -151,6 +151,8 @@ TEST_F(Import, EmptySeparatorIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(q.sslib_read_ascii("in.txt", ""), -1);
     EXPECT_EQ(q.sslib_read_ascii("in.txt", nullptr), -1);
     EXPECT_EQ(q.ssread_ascii("in.txt", ""), -1);
+    CQuire empty;
+    EXPECT_EQ(empty.ssread_ascii("in.txt", ","), -1) << "no sheet to read into";
     EXPECT_EQ(cell(3, 3), "l:'kept");
     EXPECT_EQ(cell(0, 0), "");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/alloc.h"
+#include "oom_sweep.h"
 #include "report_fixture.h"
 
 namespace {
@@ -59,42 +60,34 @@ TEST_F(ReportMemory, ExportsTouchNothingWhenMemoryRunsOut) {
     expectUsable();
 }
 
+// The import through the shared sweep: each run starts from a sheet with a
+// file name, which the new sheet keeps even when memory ran out.
 TEST_F(ReportMemory, ImportStopsWhereMemoryRanOut) {
     writeText("in.txt", "1,abc,,2.5\nlabel,3\n\nx\n");
-    q.sslib_close();
-    const long idle = quireAllocLive();
-
-    // How many allocations a whole import takes, file name copy included.
-    auto prepare = [&] {
-        ASSERT_NE(q.sslib_new(), nullptr);
-        q.sheet->fileName = quireStrdup("OLD.QSF");
+    OomOperation op;
+    op.label = "sslib_read_ascii";
+    op.prepare = [](CQuire &e) {
+        ASSERT_NE(e.sslib_new(), nullptr);
+        e.sheet->fileName = quireStrdup("OLD.QSF");
     };
-    prepare();
-    quireAllocFailAt(0, 0);
-    ASSERT_EQ(q.sslib_read_ascii("in.txt", ","), 0);
-    const long needed = quireAllocCount();
-    ASSERT_GT(needed, 5);
-    q.sslib_close();
-
-    for (int persistent = 0; persistent < 2; ++persistent) {
-        for (long n = 1; n <= needed; ++n) {
-            prepare();
-            MemErrRecorder memErr;
-            quireAllocFailAt(n, persistent);
-            const short result = q.sslib_read_ascii("in.txt", ",");
-            quireAllocFailAt(0, 0);
-            EXPECT_EQ(result, -3) << "allocation " << n << (persistent ? " on" : " once");
-            EXPECT_FALSE(memErr.names.empty()) << "allocation " << n;
-            if (q.sheet) {
-                EXPECT_STREQ(q.sheet->fileName, "OLD.QSF") << "allocation " << n;
-                q.sslib_close();
-            }
-            EXPECT_EQ(quireAllocLive(), idle) << "allocation " << n;
+    op.run = [](CQuire &e) { return long(e.sslib_read_ascii("in.txt", ",")); };
+    op.failures = {-3};
+    op.names = {"sslib_read_ascii",      "sslib_alloc_spreadsheet_header",
+                "sslib_alloc_form_tab",  "sslib_alloc_recalc_tab::Recalc",
+                "sslib_alloc_recalc_tab::Recalc->CalcTable",
+                "sslib_alloc_one_block", "sslib_alloc_one_row",
+                "sslib_alloc_one_cell",  "ssPutLabel"};
+    op.verify = [](CQuire &e) {
+        if (e.sheet) {
+            EXPECT_STREQ(e.sheet->fileName, "OLD.QSF");
         }
-    }
-    expectUsable();
-    ASSERT_EQ(q.sslib_read_ascii("in.txt", ","), 0);
-    EXPECT_EQ(q.ssGetValue(3, 0), 2.5);
+        expectEngineWorks(e);
+        ASSERT_EQ(e.sslib_read_ascii("in.txt", ","), 0);
+        EXPECT_EQ(e.ssGetValue(3, 0), 2.5);
+    };
+    const OomSweepResult result = oomSweep(op);
+    EXPECT_GT(result.allocations, 5);
+    EXPECT_TRUE(result.namesSeen.count("ssPutLabel"));
 }
 
 }  // namespace
