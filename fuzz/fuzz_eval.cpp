@@ -21,8 +21,8 @@ namespace {
 // coordinates taken modulo 16, relative offsets within -8..7): ranges over
 // the whole grid cost milliseconds per input, and inputs that only land on
 // empty cells teach little. One input in 64 keeps its references as they
-// are, which keeps ranges over the whole grid and past it in the run without
-// letting them take most of its time.
+// are (see below), which keeps ranges over the whole grid and past it in the
+// run without letting them take most of its time.
 uint16_t nearWord(uint16_t word) {
     if (!(word & wk1::kRelativeBit)) return uint16_t(word % 16);
     int offset = int(word & 0x3FFF);
@@ -105,9 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<Placed> placed;
     Placed cell;
     std::string code;
-    const bool keepReferences = (settings & 0xFC) == 0xFC;
+    // References kept as they are: one program, evaluated once where it
+    // stands, since a range over the whole grid costs a walk of 2 million
+    // addresses per evaluation.
+    if ((settings & 0xFC) == 0xFC) {
+        if (nextProgram(data, size, &cell, &code)) {
+            char text[256];
+            ResultType result{0, 0, text};
+            q.ssEvalForm(cell.col, cell.row, code.data(), &result);
+        }
+        q.sslib_close();
+        return 0;
+    }
     while (placed.size() < 8 && nextProgram(data, size, &cell, &code)) {
-        if (!keepReferences) bringReferencesNear(code);
+        bringReferencesNear(code);
         q.ssPutCellFormulaBin(cell.col, cell.row, code.data());
         placed.push_back(cell);
     }
