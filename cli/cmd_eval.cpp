@@ -1,83 +1,79 @@
 // quire eval: one formula, evaluated in an empty sheet.
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "CQuire.h"
+#include "cell_view.h"
 #include "commands.h"
-
-const char kEvalHelp[] =
-    "usage: quire eval [--decimals N] FORMULA\n"
-    "\n"
-    "Evaluates FORMULA in an empty worksheet and prints the value the cell\n"
-    "shows: a number with N decimals (2 unless given), a text, or ERR.\n"
-    "FORMULA is written as typed into a cell, for instance '+3*4' or\n"
-    "'@SUM(1,2,3)'; it is taken as a formula even without a leading + or @.\n";
+#include "exit_codes.h"
+#include "formula_check.h"
+#include "report.h"
+#include "worksheet_io.h"
 
 namespace {
 
-// Reads a decimal count of 0 to 15.
-bool parseDecimals(const char *text, unsigned char *out) {
-    char *end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 0 || v > 15) return false;
-    *out = static_cast<unsigned char>(v);
-    return true;
+// The formula goes into the sheet's last cell, which no formula names by
+// accident: '+A1' reads the empty A1 instead of the formula itself.
+constexpr short kEvalCol = 255, kEvalRow = 8191;
+
+struct EvalOptions {
+    std::string formula;
+    int decimals = 2;
+};
+
+int runEval(const EvalOptions &o, const Io &io) {
+    Reporter report(io.err, "eval");
+    if (o.formula.empty()) {
+        report.error("", "no formula given");
+        return kExitUsage;
+    }
+    if (o.formula.size() >= sizeof(GRIDCELL{}.text)) {
+        report.error("", "the formula is longer than " +
+                             std::to_string(sizeof(GRIDCELL{}.text) - 1) + " characters");
+        return kExitDataErr;
+    }
+    Workbook book;
+    CQuire &engine = *book.engine;
+    if (!engine.sslib_new()) {
+        report.error("", "out of memory");
+        return kExitIoErr;
+    }
+    auto cell = std::make_unique<GRIDCELL>();
+    // A text that does not start like a formula ("5", "1E3") is one here.
+    const std::string text = engine.sslib_is_formulastr(o.formula.c_str()) ? o.formula : "+" + o.formula;
+    if (text.size() >= sizeof cell->text) {
+        report.error("", "the formula is too long");
+        return kExitDataErr;
+    }
+    std::memcpy(cell->text, text.data(), text.size());
+    const short gc = kEvalCol + 1, gr = kEvalRow + 1;
+    if (engine.sslib_put_data_into_SS(gc, gr, cell.get(), 1) != 1 ||
+        !engine.sslib_is_formula(gc, gr)) {
+        report.error("", "not a valid formula: " +
+                             formulaProblem(engine, kEvalCol, kEvalRow, o.formula) + ": " +
+                             o.formula);
+        return kExitDataErr;
+    }
+    engine.sslib_put_decimal(gc, gr, gc, gr, static_cast<unsigned char>(o.decimals));
+    engine.sslib_recalc(1);  // entry alone leaves a formula of blank cells without a number
+    std::fprintf(io.out, "%s\n", viewCell(engine, kEvalCol, kEvalRow, false).text.c_str());
+    return finishOutput(io, "eval", kExitOk);
 }
 
 }  // namespace
 
-int runEval(int argc, char **argv, std::FILE *out, std::FILE *err) {
-    unsigned char decimals = 2;
-    const char *formula = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char *a = argv[i];
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            std::fputs(kEvalHelp, out);
-            return kExitOk;
-        }
-        if (std::strcmp(a, "--decimals") == 0) {
-            if (i + 1 >= argc || !parseDecimals(argv[i + 1], &decimals)) {
-                std::fprintf(err, "quire eval: --decimals needs a number from 0 to 15\n");
-                return kExitUsage;
-            }
-            ++i;
-            continue;
-        }
-        if (formula) {
-            std::fprintf(err, "quire eval: one formula only (quote it if it holds spaces)\n\n%s",
-                         kEvalHelp);
-            return kExitUsage;
-        }
-        formula = a;
-    }
-    if (!formula || !*formula) {
-        std::fprintf(err, "quire eval: no formula given\n\n%s", kEvalHelp);
-        return kExitUsage;
-    }
-    if (std::strlen(formula) >= sizeof(GRIDCELL{}.text)) {
-        std::fprintf(err, "quire eval: the formula is longer than %zu characters\n",
-                     sizeof(GRIDCELL{}.text) - 1);
-        return kExitBadInput;
-    }
-
-    CQuire engine;
-    if (!engine.sslib_new()) {
-        std::fprintf(err, "quire eval: out of memory\n");
-        return kExitBadInput;
-    }
-    GRIDCELL *cell = new GRIDCELL{};
-    std::strcpy(cell->text, formula);
-    short stored = engine.sslib_put_data_into_SS(1, 1, cell, 1);
-    int rc = kExitOk;
-    if (stored != 1) {
-        std::fprintf(err, "quire eval: not a valid formula: %s\n", formula);
-        rc = kExitBadInput;
-    } else {
-        engine.sslib_put_decimal(1, 1, 1, 1, decimals);
-        engine.sslib_get_data_from_SS(1, 1, cell);
-        std::fprintf(out, "%s\n", cell->text);
-    }
-    delete cell;
-    engine.sslib_close();
-    return finishOutput(out, err, "eval", rc);
+void addEvalCommand(CLI::App &app, const Io &io, int &rc) {
+    auto o = std::make_shared<EvalOptions>();
+    CLI::App *cmd = app.add_subcommand("eval", "evaluate one formula and print its value");
+    cmd->footer(
+        "FORMULA is written as typed into a cell, for instance '+3*4' or\n"
+        "'@SUM(1,2,3)'; it is taken as a formula even without a leading + or @.\n"
+        "It is evaluated in an empty sheet; the value is printed as the cell\n"
+        "shows it: a number with N decimals, a text, ERR or NA.\n"
+        "Example: quire eval '@PMT(100000,0.08/12,360)'");
+    cmd->add_option("FORMULA", o->formula, "the formula")->required();
+    cmd->add_option("--decimals", o->decimals, "decimals shown (0 to 15)")
+        ->check(CLI::Range(0, 15))
+        ->capture_default_str();
+    cmd->callback([o, io, &rc] { rc = runEval(*o, io); });
 }

@@ -1,29 +1,28 @@
-// The commands of the quire program. Each takes the arguments after its own
-// name and returns the program's exit code; output goes to `out`, messages
-// to `err`.
+// The subcommands of quire. Each adds itself to the program's parser; its
+// callback leaves the exit code in `rc`. Results go to io.out, messages to
+// io.err.
 #ifndef QUIRE_CLI_COMMANDS_H
 #define QUIRE_CLI_COMMANDS_H
 
 #include <cstdio>
 
-// Exit codes shared by every command.
-constexpr int kExitOk = 0;
-constexpr int kExitBadInput = 1;  // the input was read, some of it was refused
-constexpr int kExitUsage = 2;     // the command line itself was wrong
+#include <CLI/CLI.hpp>
 
-// Output lost on a full disk or a closed pipe is a failure, whatever the
-// command found: returns `rc`, or kExitBadInput when `out` could not be
-// written.
-inline int finishOutput(std::FILE *out, std::FILE *err, const char *command, int rc) {
-    if (std::fflush(out) == 0 && !std::ferror(out)) return rc;
-    std::fprintf(err, "quire %s: cannot write the output\n", command);
-    return kExitBadInput;
-}
+struct Io {
+    std::FILE *in, *out, *err;
+};
 
-int runEval(int argc, char **argv, std::FILE *out, std::FILE *err);
-int runSheet(int argc, char **argv, std::FILE *in, std::FILE *out, std::FILE *err);
+// Output lost on a full disk or a closed pipe is a failure whatever the
+// command found: returns `rc`, or the I/O error code.
+int finishOutput(const Io &io, const char *command, int rc);
 
-extern const char kEvalHelp[];
-extern const char kSheetHelp[];
+void addEvalCommand(CLI::App &app, const Io &io, int &rc);
+void addSheetCommand(CLI::App &app, const Io &io, int &rc);
+void addShowCommand(CLI::App &app, const Io &io, int &rc);
+void addRecalcCommand(CLI::App &app, const Io &io, int &rc);
+void addConvertCommand(CLI::App &app, const Io &io, int &rc);
+void addExportCommand(CLI::App &app, const Io &io, int &rc);
+void addImportCommand(CLI::App &app, const Io &io, int &rc);
+void addNamesCommand(CLI::App &app, const Io &io, int &rc);
 
 #endif

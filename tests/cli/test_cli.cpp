@@ -1,63 +1,45 @@
-// The quire program as a user runs it: output, messages and exit codes.
-#include "quire_test.h"
-#include "run_program.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
+// The quire program as a user runs it: parsing, help, exit codes, eval and
+// sheet.
+#include "cli_run.h"
 
 namespace {
 
-// Tests run in <build>/tests; the program is built beside them.
-const std::string kProgram = buildProgram("cli", "quire");
+using namespace cli_test;
 
-std::string sourceDir() {
-    std::string here = __FILE__;  // <source>/tests/cli/test_cli.cpp
-    for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
-    return here;
-}
-
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-// Runs the program with `args` (words quoted as for the shell).
-Outcome quire(const std::string &args, const std::string &input = "") {
-    ProgramRun run = runProgram(kProgram, splitWords(args), input);
-    return Outcome{run.code, run.out, run.err};
-}
-
-std::string writeTemp(const std::string &name, const std::string &text) {
-    std::string path = scratchPath(name);
-    std::ofstream(path) << text;
-    return path;
-}
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::ifstream(kProgram).good()) FAIL() << "no program at " << kProgram;
-    }
-};
-
-TEST_F(Cli, HelpAndUsage) {
+TEST_F(Cli, HelpVersionAndUsage) {
     Outcome help = quire("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("eval FORMULA"), std::string::npos);
-    EXPECT_NE(help.out.find("sheet [FILE]"), std::string::npos);
-    for (const char *cmd : {"eval --help", "sheet --help"}) {
-        Outcome r = quire(cmd);
+    for (const char *cmd : {"eval", "sheet", "show", "recalc", "convert", "export", "import", "names"})
+        EXPECT_TRUE(contains(help.out, cmd)) << cmd;
+    EXPECT_TRUE(contains(help.out, "64 wrong command line")) << help.out;
+    EXPECT_EQ(quire("-h").out, help.out);
+    for (const char *cmd : {"eval", "sheet", "show", "recalc", "convert", "export", "import", "names"}) {
+        Outcome r = quire(std::string(cmd) + " --help");
         EXPECT_EQ(r.code, 0) << cmd;
-        EXPECT_NE(r.out.find("usage: quire"), std::string::npos) << cmd;
+        EXPECT_TRUE(contains(r.out, "Usage:")) << cmd;
+        EXPECT_TRUE(contains(r.out, "Example: quire " + std::string(cmd))) << cmd;
+        EXPECT_TRUE(contains(r.out, "66 input missing")) << cmd;
+        EXPECT_EQ(quire(std::string("help ") + cmd).out, r.out) << cmd;
+    }
+    for (const char *v : {"--version", "-V"}) {
+        Outcome r = quire(v);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(contains(r.out, "quire 0.")) << r.out;
     }
     Outcome none = quire("");
-    EXPECT_EQ(none.code, 2);
-    EXPECT_NE(none.err.find("usage"), std::string::npos);
+    EXPECT_EQ(none.code, 64);
+    EXPECT_EQ(none.out, "");
     Outcome unknown = quire("frobnicate");
-    EXPECT_EQ(unknown.code, 2);
-    EXPECT_NE(unknown.err.find("unknown command 'frobnicate'"), std::string::npos);
+    EXPECT_EQ(unknown.code, 64);
+    EXPECT_TRUE(contains(unknown.err, "frobnicate")) << unknown.err;
+}
+
+// --opt=value and "--" behave as in other command-line tools.
+TEST_F(Cli, OptionSpellings) {
+    EXPECT_EQ(quire("eval --decimals=3 '@PI'").out, "3.142\n");
+    EXPECT_EQ(quire("eval --decimals 3 -- -1").out, "-1.000\n");
+    Outcome r = quire("sheet --format=csv -", "A1\t1\nB1\tx,y\n");
+    EXPECT_EQ(r.out, "1.00,\"x,y\"\n");
 }
 
 TEST_F(Cli, Eval) {
@@ -91,14 +73,14 @@ TEST_F(Cli, EvalRefusals) {
         int code;
         const char *message;
     } cases[] = {
-        {"", 2, "no formula given"},
-        {"''", 2, "no formula given"},
-        {"'+' ", 1, "not a valid formula: +"},
-        {"'@NOSUCH(1)'", 1, "not a valid formula"},
-        {"1 2", 2, "one formula only"},
-        {"--decimals", 2, "--decimals needs a number"},
-        {"--decimals 16 1", 2, "--decimals needs a number"},
-        {"--decimals x 1", 2, "--decimals needs a number"},
+        {"", 64, "FORMULA is required"},
+        {"''", 64, "no formula given"},
+        {"'+' ", 65, "not a valid formula: the formula ends too early: +"},
+        {"'@NOSUCH(1)'", 65, "not a valid formula: unknown function @NOSUCH"},
+        {"1 2", 64, "not expected"},
+        {"--decimals", 64, "--decimals"},
+        {"--decimals 16 1", 64, "not in range 0 to 15"},
+        {"--decimals x 1", 64, "--decimals"},
     };
     for (const auto &c : cases) {
         Outcome r = quire(std::string("eval ") + c.args);
@@ -158,11 +140,11 @@ TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
                   "A2..A3\t4\n"
                   "A2\t+(\n"
                   "B2\t5\n");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 65);
     EXPECT_NE(r.err.find("<stdin>:2: 'X' is not a cell address"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("<stdin>:3: 'IW1' is not a cell address"), std::string::npos);
     EXPECT_NE(r.err.find("<stdin>:4: 'A2..A3' is not a cell address"), std::string::npos);
-    EXPECT_NE(r.err.find("<stdin>:5: A2: not a valid formula: +("), std::string::npos);
+    EXPECT_NE(r.err.find("<stdin>:5: A2: not a valid formula: the formula ends too early: +("), std::string::npos);
     EXPECT_EQ(r.out,
               "    A     B\n"
               "1  1.00\n"
@@ -171,19 +153,21 @@ TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
 
 TEST_F(Cli, SheetRefusals) {
     Outcome missing = quire("sheet /nonexistent/cells.txt");
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("cannot open /nonexistent/cells.txt"), std::string::npos);
+    EXPECT_EQ(missing.code, 66);
+    EXPECT_NE(missing.err.find("/nonexistent/cells.txt: cannot open"), std::string::npos);
     Outcome option = quire("sheet --wide");
-    EXPECT_EQ(option.code, 2);
-    EXPECT_NE(option.err.find("unknown option '--wide'"), std::string::npos);
+    EXPECT_EQ(option.code, 64);
+    EXPECT_NE(option.err.find("--wide"), std::string::npos);
     Outcome two = quire("sheet a b");
-    EXPECT_EQ(two.code, 2);
+    EXPECT_EQ(two.code, 64);
+    Outcome format = quire("sheet --format xml -", "A1\t1\n");
+    EXPECT_EQ(format.code, 64);
     Outcome empty = quire("sheet", "# nothing\n\n");
     EXPECT_EQ(empty.code, 0);
     EXPECT_EQ(empty.out, "");
     std::string longText(2048, 'x');
     Outcome tooLong = quire("sheet", "A1\t" + longText + "\nA2\tok\n");
-    EXPECT_EQ(tooLong.code, 1);
+    EXPECT_EQ(tooLong.code, 65);
     EXPECT_NE(tooLong.err.find("<stdin>:1: A1: the text is longer than 2047"), std::string::npos);
     EXPECT_NE(tooLong.out.find("ok"), std::string::npos);
 }
@@ -192,17 +176,20 @@ TEST_F(Cli, SheetRefusals) {
 // failure, never an empty success.
 TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     Outcome dir = quire("sheet " + ::testing::TempDir());
-    EXPECT_EQ(dir.code, 1);
-    // Windows refuses to open a folder as a file; elsewhere the read fails.
-    EXPECT_TRUE(dir.err.find("cannot read") != std::string::npos ||
-                dir.err.find("cannot open") != std::string::npos)
-        << dir.err;
+#if defined(_WIN32)
+    // Windows refuses to open a folder as a file: no input.
+    EXPECT_EQ(dir.code, 66);
+    EXPECT_TRUE(contains(dir.err, "cannot open")) << dir.err;
+#else
+    EXPECT_EQ(dir.code, 74);
+    EXPECT_TRUE(contains(dir.err, "cannot read")) << dir.err;
+#endif
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
     const std::string input = writeTemp("full_in.txt", "A1\t5\n");
     for (const std::string &args : {std::string("eval '+1'"), "sheet " + input}) {
-        EXPECT_EQ(runProgram(kProgram, splitWords(args), "", "/dev/full").code, 1) << args;
+        EXPECT_EQ(runProgram(kProgram, splitWords(args), "", "/dev/full").code, 74) << args;
     }
 }
 

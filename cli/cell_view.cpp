@@ -1,0 +1,135 @@
+#include "cell_view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CQuire.h"
+
+namespace {
+
+// The widest number text shown; wider ones become asterisks, as a grid
+// column too narrow for its number shows them.
+constexpr int kNumberWidth = 21;
+
+std::string fullNumber(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    double back = std::strtod(buf, nullptr);
+    if (back != v) std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string numberText(CQuire &engine, double value, unsigned char format,
+                       unsigned char decimals) {
+    if (!std::isfinite(value)) return std::string(kNumberWidth, '*');
+    // The default format, protected or not, shows the cell's decimals.
+    if ((format & 0x7F) == 0x7F) format = static_cast<unsigned char>(decimals > 15 ? 15 : decimals);
+    char out[kNumberWidth + 8];
+    engine.ssFmtConv(value, out, kNumberWidth, static_cast<char>(format));
+    std::string text = out;
+    size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (text.size() > 1 && text[0] == '-' &&
+        text.find_first_not_of("0.,%", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
+    CellView v;
+    MemCell *cell = engine.ssGetCellAddr(col, row);
+    if (!cell) return v;
+    const short gc = short(col + 1), gr = short(row + 1);
+    const bool formula = engine.sslib_is_formula(gc, gr) != 0;
+    if (formula) {
+        char disp[1024];
+        engine.sslib_get_data_from_SS_for_disp(gc, gr, disp);
+        v.formula = disp;
+    }
+    v.err = (cell->Flag & CELL_ERR) != 0;
+    v.na = !v.err && (cell->Flag & CELL_NA) != 0;
+    if (v.err || v.na) {
+        v.text = v.err ? "ERR" : "NA";
+        v.align = Align::Right;
+    } else if (cell->Flag & CELL_NUMBER) {
+        v.hasNumber = true;
+        v.number = cell->value;
+        v.text = numberText(engine, cell->value, cell->format, cell->attr.decimals);
+        v.align = Align::Right;
+    } else if ((cell->Flag & CELL_TEXT) && cell->text) {
+        const char *t = cell->text;
+        if (*t == '"') v.align = Align::Right;
+        if (*t == '^') v.align = Align::Centre;
+        v.text = (*t == '\'' || *t == '"' || *t == '^' || *t == '\\') ? t + 1 : t;
+        v.typed = t;
+    }
+    if (formula) {
+        v.kind = CellKind::Formula;
+        v.typed = v.formula;
+        if (formulas) {
+            v.text = v.formula;
+            v.align = Align::Left;
+        }
+    } else if (v.hasNumber) {
+        v.kind = CellKind::Number;
+        v.typed = fullNumber(v.number);
+    } else if (!v.typed.empty() || (cell->Flag & CELL_TEXT)) {
+        v.kind = CellKind::Label;
+    } else if (v.err || v.na) {
+        v.kind = CellKind::Formula;
+        v.typed = v.err ? "@ERR" : "@NA";
+    }
+    return v;
+}
+
+std::string columnName(int col) {
+    std::string s;
+    if (col / 26 > 0) s += char('A' + col / 26 - 1);
+    s += char('A' + col % 26);
+    return s;
+}
+
+std::string cellName(int col, int row) { return columnName(col) + std::to_string(row + 1); }
+
+bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    char *end = engine.ssStrToCell(copy.data(), col, row);
+    if (!end || *end || text.empty()) return false;
+    *col = short(*col & 0x00FF);
+    *row = short(*row & 0x1FFF);
+    return true;
+}
+
+bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
+                    short *col2, short *row2) {
+    if (parseCellAddress(engine, text, col1, row1)) {
+        *col2 = *col1;
+        *row2 = *row1;
+        return true;
+    }
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    RangeType r{};
+    char *end = engine.ssStrToRange(copy.data(), &r, 1);
+    if (!end || *end || text.empty()) return false;
+    *col1 = short(r.col1 & 0xFF);
+    *row1 = short(r.row1 & 0x1FFF);
+    *col2 = short(r.col2 & 0xFF);
+    *row2 = short(r.row2 & 0x1FFF);
+    if (*col1 > *col2 || *row1 > *row2) return false;
+    return true;
+}
+
+size_t displayWidth(const std::string &text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}

@@ -1,0 +1,46 @@
+// What one cell shows: its display text, alignment and formula, worked out
+// once for every kind of output.
+#ifndef QUIRE_CLI_CELL_VIEW_H
+#define QUIRE_CLI_CELL_VIEW_H
+
+#include <string>
+
+class CQuire;
+
+enum class Align { Left, Right, Centre };
+enum class CellKind { Empty, Number, Label, Formula };
+
+struct CellView {
+    CellKind kind = CellKind::Empty;
+    std::string text;     // the display text (the formula text with --formulas)
+    std::string formula;  // a formula cell's formula text
+    std::string typed;    // the cell as it would be typed back (prefix, formula, full number)
+    Align align = Align::Left;
+    bool err = false, na = false;
+    bool hasNumber = false;  // `number` holds the value (not for ERR, NA or text)
+    double number = 0;
+};
+
+// 0-based coordinates. With `formulas`, a formula cell shows its formula.
+CellView viewCell(CQuire &engine, short col, short row, bool formulas);
+
+// The display text of a number in a display format byte (the default: fixed with
+// `decimals`): asterisks when it is too wide or not finite, never "inf" or
+// "nan", and no sign on a zero.
+std::string numberText(CQuire &engine, double value, unsigned char format,
+                       unsigned char decimals);
+
+// "A" to "IV" for columns 0 to 255.
+std::string columnName(int col);
+// "B3" for column 1, row 2.
+std::string cellName(int col, int row);
+// Reads one cell address ("$" markers allowed) into 0-based coordinates.
+bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row);
+// Reads a range ("A1..C5", "A1", or a range name) into 0-based coordinates.
+bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
+                    short *col2, short *row2);
+
+// Characters of a UTF-8 text, for padding columns.
+size_t displayWidth(const std::string &text);
+
+#endif

@@ -1,0 +1,104 @@
+// quire convert: a worksheet from one kind of file to another;
+// quire import: delimited text into a worksheet file.
+#include <cstdio>
+#include <string>
+
+#include "CQuire.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "report.h"
+#include "text_sheet.h"
+#include "worksheet_io.h"
+
+namespace {
+
+struct ConvertOptions {
+    std::string input, output, separator;
+    bool recalc = false;
+};
+
+int runConvert(const ConvertOptions &o, const Io &io) {
+    Reporter report(io.err, "convert");
+    Workbook book;
+    CQuire &engine = *book.engine;
+    int rc = openWorksheet(engine, o.input,
+                           o.separator.empty() ? defaultSeparator(o.input) : o.separator, report);
+    if (rc != kExitOk) return rc;
+    if (o.recalc) {
+        engine.sslib_recalc(1);
+        warnCircular(engine, o.input, report);
+    }
+    return writeWorksheet(engine, o.output,
+                          o.separator.empty() ? defaultSeparator(o.output) : o.separator, report);
+}
+
+// Delimited text is outside input: a file that is not text at all is
+// refused before any of it becomes cells.
+bool textFile(const std::string &path, Reporter &report) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char buf[4096];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    size_t control = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (buf[i] == 0) control = n;
+        if (buf[i] < 0x20 && buf[i] != '\t' && buf[i] != '\n' && buf[i] != '\r') ++control;
+    }
+    if (control * 20 <= n) return true;
+    report.error(path, "not a text file");
+    return false;
+}
+
+struct ImportOptions {
+    std::string input, output, separator;
+};
+
+int runImport(const ImportOptions &o, const Io &io) {
+    Reporter report(io.err, "import");
+    if (fileKind(o.output) != FileKind::Qsf && fileKind(o.output) != FileKind::Wk1) {
+        report.error(o.output, "the worksheet to write must be a .qsf or .wk1 file");
+        return kExitUsage;
+    }
+    if (!inputReadable(o.input, report)) return kExitNoInput;
+    if (!textFile(o.input, report)) return kExitDataErr;
+    Workbook book;
+    CQuire &engine = *book.engine;
+    const std::string sep = o.separator.empty() ? defaultSeparator(o.input) : o.separator;
+    engine.sslib_read_ascii(o.input.c_str(), sep.c_str());
+    if (!engine.sheet) {
+        report.error(o.input, "could not be read");
+        return kExitDataErr;
+    }
+    return writeWorksheet(engine, o.output, sep, report);
+}
+
+}  // namespace
+
+void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
+    auto o = std::make_shared<ConvertOptions>();
+    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text");
+    cmd->footer(
+        "The kinds of IN and OUT come from their extensions: .qsf, .wk1, and\n"
+        "delimited text (.txt and .tsv with a tab, .csv with a comma, unless\n"
+        "--sep says otherwise).\n"
+        "Example: quire convert plant.qsf plant.wk1 --recalc");
+    cmd->add_option("IN", o->input, "the worksheet to read")->required();
+    cmd->add_option("OUT", o->output, "the file to write")->required();
+    cmd->add_option("--sep", o->separator, "separator of delimited text");
+    cmd->add_flag("--recalc", o->recalc, "recalculate before writing");
+    cmd->callback([o, io, &rc] { rc = runConvert(*o, io); });
+}
+
+void addImportCommand(CLI::App &app, const Io &io, int &rc) {
+    auto o = std::make_shared<ImportOptions>();
+    CLI::App *cmd = app.add_subcommand("import", "turn delimited text into a worksheet file");
+    cmd->footer(
+        "Each line of TEXT becomes a row and each field a cell: numbers become\n"
+        "numbers, everything else labels (no formulas are made).\n"
+        "Example: quire import costs.csv costs.qsf");
+    cmd->add_option("TEXT", o->input, "the delimited text file")->required();
+    cmd->add_option("OUT", o->output, "the worksheet to write (.qsf or .wk1)")->required();
+    cmd->add_option("--sep", o->separator, "the field separator (default: tab; comma for .csv)");
+    cmd->callback([o, io, &rc] { rc = runImport(*o, io); });
+}

@@ -1,0 +1,123 @@
+#include "formula_check.h"
+
+#include <cctype>
+#include <vector>
+
+#include "CQuire.h"
+#include "sheetfile.h"
+#include "wk1/functions.h"
+
+namespace {
+
+bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+// Formula entry upper-cases the text outside quotes before compiling it.
+std::string upperOutsideQuotes(const std::string &text) {
+    std::string s = text;
+    bool quoted = false;
+    for (char &c : s) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// Arguments of the call whose "(" is at `open`, counted at its own level;
+// -1 when the parenthesis is never closed.
+int argumentCount(const std::string &s, size_t open) {
+    int depth = 0, count = 0;
+    bool quoted = false, any = false;
+    for (size_t i = open; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) {
+            any = true;
+            continue;
+        }
+        if (c == '(') {
+            if (++depth > 1) any = true;
+        } else if (c == ')') {
+            if (--depth == 0) return any ? count + 1 : 0;
+        } else if ((c == ',' || c == ';') && depth == 1) {
+            ++count;
+        } else if (depth >= 1 && c != ' ') {
+            any = true;
+        }
+    }
+    return -1;
+}
+
+// Looks at the words of the text: functions the vocabulary does not know,
+// calls with the wrong number of arguments, names no range carries.
+std::string wordProblem(CQuire &engine, const std::string &s) {
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '#') {  // #AND#, #OR#, #NOT#
+            size_t end = s.find('#', i + 1);
+            if (end != std::string::npos) i = end;
+            continue;
+        }
+        if (c == '@') {
+            size_t j = i + 1;
+            if (j < s.size() && s[j] == '@') {
+                i = j;
+                continue;
+            }
+            while (j < s.size() && isWordChar(s[j])) ++j;
+            const std::string name = s.substr(i + 1, j - i - 1);
+            const wk1::FunctionInfo *f = wk1::functionByName(name.c_str(), name.size());
+            if (!f && name != "TODAY") return "unknown function @" + name;
+            if (f && f->argc != WK1_VARARGS && j < s.size() && s[j] == '(') {
+                int n = argumentCount(s, j);
+                if (n >= 0 && n != f->argc)
+                    return "@" + name + " takes " + std::to_string(f->argc) + " argument" +
+                           (f->argc == 1 ? "" : "s") + ", not " + std::to_string(n);
+            }
+            i = j - 1;
+            continue;
+        }
+        if (isLetter(c) && (i == 0 || (!isWordChar(s[i - 1]) && s[i - 1] != '.'))) {
+            size_t j = i;
+            while (j < s.size() && isWordChar(s[j])) ++j;
+            const std::string word = s.substr(i, j - i);
+            size_t letters = 0;
+            while (letters < word.size() && isLetter(word[letters])) ++letters;
+            const bool cellLike = letters > 0 && letters <= 2 && letters < word.size() &&
+                                  word.find_first_not_of("0123456789", letters) == std::string::npos;
+            if (!cellLike && !wkslr(engine.fileContext, word.c_str()))
+                return "unknown range name " + word;
+            i = j - 1;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+bool formulaCompiles(CQuire &engine, short col, short row, const std::string &text) {
+    std::vector<char> code(2048);
+    const std::string s = upperOutsideQuotes(text);
+    return wksfe(engine.fileContext, col, row, s.c_str(), code.data(), short(code.size())) == 0;
+}
+
+std::string formulaProblem(CQuire &engine, short col, short row, const std::string &text) {
+    const std::string s = upperOutsideQuotes(text);
+    std::string words = wordProblem(engine, s);
+    if (!words.empty()) return words;
+    // The longest start of the text that is, or can be finished into, a
+    // formula: the text goes wrong right after it.
+    static const char *const kEndings[] = {"", "1", ")", "1)", "))", "1))"};
+    for (size_t k = s.size(); k > 0; --k) {
+        for (const char *ending : kEndings) {
+            if (!formulaCompiles(engine, col, row, s.substr(0, k) + ending)) continue;
+            if (k == s.size()) return "the formula ends too early";
+            return std::string("unexpected '") + s[k] + "' at position " + std::to_string(k + 1);
+        }
+    }
+    return "unexpected '" + s.substr(0, 1) + "' at position 1";
+}

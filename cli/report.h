@@ -1,0 +1,55 @@
+// Messages on standard error: every one names the command and, where there
+// is one, the file and line or record; bytes that would not print are
+// escaped, and a flood of errors is cut short.
+#ifndef QUIRE_CLI_REPORT_H
+#define QUIRE_CLI_REPORT_H
+
+#include <cstdio>
+#include <string>
+
+// `text` with every byte that is not printable written as \t, \r, \n or
+// \xNN. Well-formed UTF-8 sequences are kept.
+std::string printable(const std::string &text);
+
+class Reporter {
+public:
+    // At most `cap` errors are printed; the rest are counted.
+    Reporter(std::FILE *err, std::string command, int cap = 20);
+
+    // "quire COMMAND: WHERE: MESSAGE" (WHERE left out when empty).
+    void error(const std::string &where, const std::string &message);
+    void warning(const std::string &where, const std::string &message);
+    // Says how many errors were not shown. Called once at the end.
+    void finish();
+
+    int errors() const { return errors_; }
+    std::FILE *stream() const { return err_; }
+    const std::string &command() const { return command_; }
+
+private:
+    void print(const char *kind, const std::string &where, const std::string &message);
+
+    std::FILE *err_;
+    std::string command_;
+    int cap_;
+    int errors_ = 0;
+};
+
+// A progress line on standard error, shown only when it is a terminal and
+// the job has already run for a moment; cleared at the end.
+class Progress {
+public:
+    Progress(std::FILE *err, std::string what);
+    ~Progress();
+    void update(long done);
+
+private:
+    std::FILE *err_;
+    std::string what_;
+    bool terminal_;
+    bool shown_ = false;
+    double start_;
+    double last_ = 0;
+};
+
+#endif

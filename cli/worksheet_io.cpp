@@ -1,0 +1,127 @@
+#include "worksheet_io.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "CQuire.h"
+#include "exit_codes.h"
+#include "report.h"
+
+namespace {
+
+std::string lowerExtension(const std::string &path) {
+    size_t slash = path.find_last_of("/\\");
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+std::vector<char> writable(const std::string &text) {
+    std::vector<char> v(text.begin(), text.end());
+    v.push_back('\0');
+    return v;
+}
+
+bool fileExists(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// Whether `path` can be created or overwritten, found without leaving a new
+// empty file behind.
+bool outputWritable(const std::string &path) {
+    const bool existed = fileExists(path);
+    std::FILE *f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    if (!existed) std::remove(path.c_str());
+    return true;
+}
+
+}  // namespace
+
+FileKind fileKind(const std::string &path) {
+    const std::string ext = lowerExtension(path);
+    if (ext == "qsf") return FileKind::Qsf;
+    if (ext == "wk1") return FileKind::Wk1;
+    if (ext == "txt" || ext == "csv" || ext == "tsv") return FileKind::Delimited;
+    return FileKind::Unknown;
+}
+
+std::string defaultSeparator(const std::string &path) {
+    return lowerExtension(path) == "csv" ? "," : "\t";
+}
+
+Workbook::Workbook() : engine(std::make_unique<CQuire>()) {}
+Workbook::~Workbook() {
+    if (engine->sheet) engine->sslib_close();
+}
+
+bool inputReadable(const std::string &path, Reporter &report) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        report.error(path, std::string("cannot open: ") + std::strerror(errno));
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Unknown) {
+        report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
+        return kExitUsage;
+    }
+    if (!inputReadable(path, report)) return kExitNoInput;
+    std::vector<char> name = writable(path);
+    if (kind == FileKind::Qsf) {
+        if (engine.sslib_open(name.data(), nullptr)) return kExitOk;
+        report.error(path, "not a readable worksheet file");
+        return kExitDataErr;
+    }
+    if (kind == FileKind::Wk1) {
+        const short rc = engine.sslib_import_from_WK1(path.c_str());
+        if (rc == 0 && engine.sheet) return kExitOk;
+        report.error(path, rc == -5 ? "no temporary file name is free in this folder"
+                                    : "not a readable WK1 file");
+        return rc == -5 ? kExitCantCreate : kExitDataErr;
+    }
+    engine.sslib_read_ascii(path.c_str(), separator.c_str());
+    if (engine.sheet) return kExitOk;
+    report.error(path, "could not be read");
+    return kExitDataErr;
+}
+
+int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
+                   Reporter &report) {
+    const FileKind kind = fileKind(path);
+    if (kind == FileKind::Unknown) {
+        report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
+        return kExitUsage;
+    }
+    if (!outputWritable(path)) {
+        report.error(path, std::string("cannot create: ") + std::strerror(errno));
+        return kExitCantCreate;
+    }
+    std::vector<char> name = writable(path);
+    short rc = 0;
+    if (kind == FileKind::Qsf)
+        rc = engine.sslib_write_to_wks_file(name.data());
+    else if (kind == FileKind::Wk1)
+        rc = engine.sslib_export_to_WK1(path.c_str());
+    else
+        rc = engine.sslib_write_ascii(path.c_str(), separator.c_str());
+    if (rc == 0) return kExitOk;
+    report.error(path, "could not be written");
+    return kExitCantCreate;
+}

@@ -1,0 +1,41 @@
+// Opening and writing worksheets in the kinds quire knows, chosen by the
+// file's extension: .qsf (the engine's own), .wk1, and delimited text
+// (.txt, .csv, .tsv).
+#ifndef QUIRE_CLI_WORKSHEET_IO_H
+#define QUIRE_CLI_WORKSHEET_IO_H
+
+#include <memory>
+#include <string>
+
+class CQuire;
+class Reporter;
+
+enum class FileKind { Qsf, Wk1, Delimited, Unknown };
+
+FileKind fileKind(const std::string &path);
+
+// The separator a delimited file takes unless one is given: "," for .csv,
+// a tab otherwise.
+std::string defaultSeparator(const std::string &path);
+
+// An engine that closes its sheet when it goes.
+struct Workbook {
+    Workbook();
+    ~Workbook();
+    std::unique_ptr<CQuire> engine;
+};
+
+// Opens `path` into the engine; returns an exit code (66 when the file is
+// missing or unreadable, 65 when it is not a worksheet of its kind).
+int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report);
+
+// Writes the sheet to `path` as its extension says; returns an exit code
+// (73 when the file cannot be written).
+int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
+                   Reporter &report);
+
+// Whether `path` can be opened for reading; reports it when it cannot.
+bool inputReadable(const std::string &path, Reporter &report);
+
+#endif

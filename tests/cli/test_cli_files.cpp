@@ -1,0 +1,166 @@
+// The commands that read and write worksheet files: show, recalc, convert,
+// export, import and names. Each is run on a good file, with a bad
+// argument, a missing input and a damaged input.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "cli_run.h"
+
+namespace {
+
+using namespace cli_test;
+
+const char kSheet[] =
+    "A1\tItem\n"
+    "B1\t\"Cost\n"
+    "A2\tPump\n"
+    "B2\t120\n"
+    "A3\tTank\n"
+    "B3\t+B2*2.5\n"
+    "A4\tTotal\n"
+    "B4\t@SUM(B2..B3)\n";
+
+class CliFiles : public Cli {
+protected:
+    void SetUp() override {
+        Cli::SetUp();
+        dir = scratch("dir");
+        makeDir(dir);
+        qsf = dir + "/small.qsf";
+        Outcome made = quire("sheet --save " + qsf + " -", kSheet);
+        ASSERT_EQ(made.code, 0) << made.err;
+        damaged = dir + "/damaged.qsf";
+        std::string bytes = slurp(qsf);
+        std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    std::string dir, qsf, damaged;
+};
+
+TEST_F(CliFiles, ShowPrintsWhatTheFileHolds) {
+    Outcome list = quire("show " + qsf);
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out, "A1\tItem\nB1\tCost\nA2\tPump\nB2\t120.00\nA3\tTank\nB3\t300.00\n"
+                        "A4\tTotal\nB4\t420.00\n");
+    // The formulas list reads back through quire sheet.
+    Outcome typed = quire("show --formulas " + qsf + " B1..B4");
+    EXPECT_EQ(typed.out, "B1\t\"Cost\nB2\t120\nB3\t+B2*2.5\nB4\t@SUM(B2..B3)\n");
+    Outcome again = quire("sheet --cell B4 -", typed.out);
+    EXPECT_EQ(again.out, "420.00\n");
+    EXPECT_EQ(quire("show --cell B3 --formulas " + qsf).out, "+B2*2.5\n");
+    Outcome grid = quire("show --format grid " + qsf);
+    EXPECT_EQ(grid.out, "     A      B\n1  Item     Cost\n2  Pump   120.00\n3  Tank   300.00\n"
+                        "4  Total  420.00\n");
+}
+
+// What each command does with a bad argument, a missing input and a
+// damaged input.
+TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
+    const std::string missing = dir + "/missing.qsf";
+    const std::string out = dir + "/out.qsf";
+    struct {
+        std::string args;
+        int code;
+        const char *message;
+    } cases[] = {
+        {"show " + qsf + " --format xml", 64, "--format"},
+        {"show " + qsf + " NOT..A_RANGE", 64, "is not a range"},
+        {"show " + missing, 66, "missing.qsf: cannot open"},
+        {"show " + damaged, 65, "damaged.qsf"},
+        {"recalc", 64, "FILE is required"},
+        {"recalc " + missing, 66, "cannot open"},
+        {"recalc " + damaged + " -o " + out, 65, "damaged.qsf"},
+        {"convert " + qsf + " " + dir + "/x.doc", 64, "unknown kind of file"},
+        {"convert " + missing + " " + dir + "/x.wk1", 66, "cannot open"},
+        {"convert " + damaged + " " + dir + "/x.wk1", 65, "damaged.qsf"},
+        {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
+        {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
+        {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
+        {"export " + damaged + " " + dir + "/r.txt", 65, "damaged.qsf"},
+        {"import " + dir + "/t.txt " + dir + "/x.txt", 64, "must be a .qsf or .wk1"},
+        {"import " + dir + "/none.txt " + out, 66, "cannot open"},
+        {"import " + qsf + " " + out, 65, "not a text file"},
+        {"names " + qsf + " --define 1BAD B2..B3", 64, "not a usable name"},
+        {"names " + qsf + " --define COSTS NOWHERE", 64, "is not a range"},
+        {"names " + missing, 66, "cannot open"},
+        {"names " + damaged, 65, "damaged.qsf"},
+        {"names " + qsf + " --delete NOSUCH", 65, "has no range named 'NOSUCH'"},
+    };
+    for (const auto &c : cases) {
+        Outcome r = quire(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    struct stat st;
+    EXPECT_NE(stat(out.c_str(), &st), 0) << "no output is left behind by a failed command";
+}
+
+TEST_F(CliFiles, RecalcSavesInPlaceOrElsewhereAndWarnsOfLoops) {
+    const std::string loop = dir + "/loop.qsf";
+    ASSERT_EQ(quire("sheet --save " + loop + " -", "A1\t+A2\nA2\t+A1+1\nB1\t5\n").code, 0);
+    Outcome r = quire("recalc " + loop + " -o " + dir + "/again.qsf");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "circular reference: the loop runs through A")) << r.err;
+    EXPECT_TRUE(contains(quire("show " + loop).err, "circular reference")) << "show warns too";
+
+    Outcome inPlace = quire("recalc " + qsf);
+    EXPECT_EQ(inPlace.code, 0) << inPlace.err;
+    EXPECT_EQ(inPlace.out, "");
+    EXPECT_EQ(quire("show --cell B4 " + qsf).out, "420.00\n");
+
+    Outcome unwritable = quire("recalc " + qsf + " -o /nonexistent/dir/out.qsf");
+    EXPECT_EQ(unwritable.code, 73);
+    EXPECT_TRUE(contains(unwritable.err, "/nonexistent/dir/out.qsf: cannot create")) << unwritable.err;
+}
+
+TEST_F(CliFiles, ConvertBetweenKinds) {
+    const std::string wk1 = dir + "/small.wk1", back = dir + "/back.qsf", csv = dir + "/small.csv";
+    ASSERT_EQ(quire("convert " + qsf + " " + wk1).code, 0);
+    ASSERT_EQ(quire("convert --recalc " + wk1 + " " + back).code, 0);
+    EXPECT_EQ(quire("show --formulas " + back).out, quire("show --formulas " + qsf).out);
+    Outcome text = quire("convert " + qsf + " " + csv);
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(slurp(csv).substr(0, 10), "Item,Cost,");
+}
+
+TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
+    Outcome plain = quire("export " + qsf + " costs.txt --sep ';'", "", dir);
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
+    EXPECT_EQ(slurpText(dir + "/costs.txt").substr(0, 11), "Item;Cost;\n");
+
+    Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
+    Outcome band = quire("export " + qsf + " EQUIP.TXT --rows 2:3 --append", "", dir);
+    if (contains(report.err, "this build has no SQLite support")) {
+        // A build without a database (the Windows one) writes the report all
+        // the same and says that its rows were not published.
+        for (const Outcome &r : {report, band}) {
+            EXPECT_EQ(r.code, 74) << r.err;
+            EXPECT_TRUE(contains(r.err, "EQUIP.TXT: the rows were not published")) << r.err;
+        }
+    } else {
+        EXPECT_EQ(report.code, 0) << report.err;
+        EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;
+        EXPECT_EQ(band.code, 0) << band.err;
+    }
+    const std::string equip = slurp(dir + "/EQUIP.TXT");
+    EXPECT_EQ(std::count(equip.begin(), equip.end(), '\n'), 6);  // rows 1-4, then 2-3
+
+    const std::string text = writeTemp("prices.csv", "Bolt,2.5\nNut,0.5\n");
+    Outcome imported = quire("import " + text + " " + dir + "/prices.qsf");
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(quire("show " + dir + "/prices.qsf A1..B2").out, "A1\tBolt\nB1\t2.50\nA2\tNut\nB2\t0.50\n");
+}
+
+TEST_F(CliFiles, NamesAreListedDefinedAndDeleted) {
+    EXPECT_EQ(quire("names " + qsf).out, "");
+    Outcome define = quire("names " + qsf + " --define COSTS B2..B3");
+    EXPECT_EQ(define.code, 0) << define.err;
+    EXPECT_EQ(quire("names " + qsf).out, "COSTS\tB2..B3\n");
+    EXPECT_EQ(quire("show " + qsf + " COSTS").out, "B2\t120.00\nB3\t300.00\n");
+    EXPECT_EQ(quire("names " + qsf + " --delete costs").code, 0);
+    EXPECT_EQ(quire("names " + qsf).out, "");
+}
+
+}  // namespace
