@@ -25,29 +25,12 @@ int runConvert(const ConvertOptions &o, const Io &io) {
                            o.separator.empty() ? defaultSeparator(o.input) : o.separator, report);
     if (rc != kExitOk) return rc;
     if (o.recalc) {
+        BusyLine busy(io.err, "quire convert: recalculating " + o.input, bigSheet(engine));
         engine.sslib_recalc(1);
         warnCircular(engine, o.input, report);
     }
     return writeWorksheet(engine, o.output,
                           o.separator.empty() ? defaultSeparator(o.output) : o.separator, report);
-}
-
-// Delimited text is outside input: a file that is not text at all is
-// refused before any of it becomes cells.
-bool textFile(const std::string &path, Reporter &report) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char buf[4096];
-    const size_t n = std::fread(buf, 1, sizeof buf, f);
-    std::fclose(f);
-    size_t control = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (buf[i] == 0) control = n;
-        if (buf[i] < 0x20 && buf[i] != '\t' && buf[i] != '\n' && buf[i] != '\r') ++control;
-    }
-    if (control * 20 <= n) return true;
-    report.error(path, "not a text file");
-    return false;
 }
 
 struct ImportOptions {
@@ -61,7 +44,12 @@ int runImport(const ImportOptions &o, const Io &io) {
         return kExitUsage;
     }
     if (!inputReadable(o.input, report)) return kExitNoInput;
-    if (!textFile(o.input, report)) return kExitDataErr;
+    // Delimited text is outside input: a file that is not text at all is
+    // refused before any of it becomes cells.
+    if (!textFileAt(o.input)) {
+        report.error(o.input, "not a text file");
+        return kExitDataErr;
+    }
     Workbook book;
     CQuire &engine = *book.engine;
     const std::string sep = o.separator.empty() ? defaultSeparator(o.input) : o.separator;

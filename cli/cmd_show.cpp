@@ -44,7 +44,10 @@ int runRecalc(const RecalcOptions &o, const Io &io) {
     const std::string sep = o.separator.empty() ? defaultSeparator(o.path) : o.separator;
     int rc = openWorksheet(engine, o.path, sep, report);
     if (rc != kExitOk) return rc;
-    engine.sslib_recalc(1);
+    {
+        BusyLine busy(io.err, "quire recalc: recalculating " + o.path, bigSheet(engine));
+        engine.sslib_recalc(1);
+    }
     warnCircular(engine, o.path, report);
     const std::string target = o.output.empty() ? o.path : o.output;
     return writeWorksheet(engine, target,

@@ -8,6 +8,8 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "report.h"
+#include "sheetfile.h"
 
 const char kExitCodeHelp[] =
     "Exit codes: 0 success, 64 wrong command line, 65 bad input data,\n"
@@ -32,6 +34,16 @@ std::vector<std::string> argumentsOf(int argc, char **argv) {
     return args;
 }
 
+// The engine's own messages (a damaged file and the byte where it breaks)
+// carry the command's name like quire's, with the bytes that would not
+// print escaped.
+void engineMessage(const char *message, void *user) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::fprintf(stderr, "quire %s: %s\n", static_cast<const std::string *>(user)->c_str(),
+                 printable(text).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -41,10 +53,10 @@ int main(int argc, char **argv) {
     app.set_version_flag("-V,--version", std::string("quire ") + QUIRE_VERSION);
     app.footer(std::string("'quire help COMMAND' or 'quire COMMAND --help' describes a command.\n") +
                kExitCodeHelp);
-    app.require_subcommand(1);
-    // Options are --name and -n everywhere; on Windows a word starting with
-    // "/" is a file name (/data/costs.qsf), not an option.
+    // A path such as /data/plant.qsf is a file on every system, never an
+    // option, whatever CLI11 does on Windows by default.
     app.allow_windows_style_options(false);
+    app.require_subcommand(1);
     app.fallthrough(false);
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
                      addConvertCommand, addExportCommand, addImportCommand, addNamesCommand})
@@ -58,6 +70,9 @@ int main(int argc, char **argv) {
                      args[0].c_str());
         return kExitUsage;
     }
+    static std::string command;
+    command = args.empty() ? "" : args[0];
+    wkswin_set_sink(engineMessage, &command);
     std::reverse(args.begin(), args.end());  // CLI11 takes its vector last to first
     try {
         app.parse(args);

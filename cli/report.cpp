@@ -95,3 +95,14 @@ void Progress::update(long done) {
     std::fprintf(err_, "\r%s: %ld", what_.c_str(), done);
     std::fflush(err_);
 }
+
+BusyLine::BusyLine(std::FILE *err, const std::string &what, bool big)
+    : err_(err), shown_(big && QUIRE_ISATTY(err) != 0) {
+    if (!shown_) return;
+    std::fprintf(err_, "%s ...", what.c_str());
+    std::fflush(err_);
+}
+
+BusyLine::~BusyLine() {
+    if (shown_) std::fprintf(err_, "\r\033[K");
+}

@@ -52,4 +52,17 @@ private:
     double last_ = 0;
 };
 
+// One line on standard error while a long engine call runs, when it is a
+// terminal and `big` says the job is big enough to wait for; cleared when
+// the call is done.
+class BusyLine {
+public:
+    BusyLine(std::FILE *err, const std::string &what, bool big);
+    ~BusyLine();
+
+private:
+    std::FILE *err_;
+    bool shown_;
+};
+
 #endif

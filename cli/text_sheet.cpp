@@ -23,19 +23,6 @@ bool readAll(std::FILE *in, std::string &data) {
     return !std::ferror(in);
 }
 
-// Text has no NUL bytes and few control characters; anything else (an
-// image, a compiled program, a worksheet file) is refused as a whole.
-bool looksLikeText(const std::string &data) {
-    const size_t n = std::min<size_t>(data.size(), 65536);
-    size_t control = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        if (b == 0) return false;
-        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f') || b == 0x7F) ++control;
-    }
-    return control * 20 <= n;
-}
-
 bool blankOrComment(const std::string &line) {
     size_t i = line.find_first_not_of(" \t");
     return i == std::string::npos || line[i] == '#';
@@ -63,6 +50,28 @@ void formulaLimit(const std::string &where, const std::string &name, Reporter &r
 }
 
 }  // namespace
+
+// Text has no NUL bytes and few control characters; anything else (an
+// image, a compiled program, a worksheet file) is refused as a whole.
+bool looksLikeText(const std::string &data) {
+    const size_t n = std::min<size_t>(data.size(), 65536);
+    size_t control = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b == 0) return false;
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f') || b == 0x7F) ++control;
+    }
+    return control * 20 <= n;
+}
+
+bool textFileAt(const std::string &path) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string head(65536, '\0');
+    head.resize(std::fread(&head[0], 1, head.size(), f));
+    std::fclose(f);
+    return looksLikeText(head);
+}
 
 TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &name,
                               Reporter &report) {

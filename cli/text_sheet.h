@@ -20,6 +20,12 @@ struct TextSheetResult {
 TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &name,
                               Reporter &report);
 
+// Text has no NUL bytes and few control characters; anything else (an
+// image, a compiled program, a worksheet file) is refused as a whole.
+bool looksLikeText(const std::string &data);
+// looksLikeText of the start of the file at `path`; false when unreadable.
+bool textFileAt(const std::string &path);
+
 // Warns when the last recalculation met a circular reference, naming the
 // first cell found on the loop.
 void warnCircular(CQuire &engine, const std::string &name, Reporter &report);

@@ -10,6 +10,7 @@
 #include "CQuire.h"
 #include "exit_codes.h"
 #include "report.h"
+#include "text_sheet.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ Workbook::~Workbook() {
     if (engine->sheet) engine->sslib_close();
 }
 
+bool bigSheet(CQuire &engine) { return engine.Recalc && engine.Recalc->CTblEntrys > 10000; }
+
 bool inputReadable(const std::string &path, Reporter &report) {
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -95,6 +98,10 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
         report.error(path, rc == -5 ? "no temporary file name is free in this folder"
                                     : "not a readable WK1 file");
         return rc == -5 ? kExitCantCreate : kExitDataErr;
+    }
+    if (!textFileAt(path)) {
+        report.error(path, "not a text file");
+        return kExitDataErr;
     }
     engine.sslib_read_ascii(path.c_str(), separator.c_str());
     if (engine.sheet) return kExitOk;

@@ -35,6 +35,9 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
 int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
                    Reporter &report);
 
+// Whether recalculating the sheet takes long enough to say so on a terminal.
+bool bigSheet(CQuire &engine);
+
 // Whether `path` can be opened for reading; reports it when it cannot.
 bool inputReadable(const std::string &path, Reporter &report);
 

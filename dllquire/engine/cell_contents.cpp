@@ -151,6 +151,16 @@ short CQuire::ssGetDecimal(short col, short row, unsigned char *decimals) {
 short CQuire::ssPutCellFlag(short col, short row, unsigned char flag) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (!cell && !(cell = ssCreateCell(col, row))) return 0;
+    // The text bit says which member of the cell's value the store owns: a
+    // text dropped by the new byte is freed, and a number read as text
+    // through a new text bit would be its bits taken for a pointer.
+    const bool hadText = (cell->Flag & CELL_TEXT) != 0, hasText = (flag & CELL_TEXT) != 0;
+    if (hadText && !hasText) {
+        if (cell->text) quireFree(cell->text);
+        cell->value = 0.0;
+    } else if (!hadText && hasText) {
+        cell->text = nullptr;
+    }
     cell->Flag = flag;
     return flag;
 }

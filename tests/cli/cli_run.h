@@ -6,21 +6,39 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#if defined(_WIN32)
+#include <direct.h>
+#define QUIRE_TEST_CHDIR _chdir
+#define QUIRE_TEST_GETCWD _getcwd
+#else
+#include <unistd.h>
+#define QUIRE_TEST_CHDIR chdir
+#define QUIRE_TEST_GETCWD getcwd
+#endif
 
 #include "run_program.h"
 
 namespace cli_test {
 
-// Tests run in <build>/tests; the program is built beside them.
-inline const std::string kProgram = buildProgram("cli", "quire");
+inline std::string currentDir() {
+    char buf[4096];
+    return QUIRE_TEST_GETCWD(buf, sizeof buf) ? buf : ".";
+}
+
+// The program built beside the tests, by its full name, so that a test may
+// run it from another folder.
+inline const std::string &program() {
+    static const std::string path = currentDir() + "/" + buildProgram("cli", "quire");
+    return path;
+}
 
 inline std::string sourceDir() {
     std::string here = __FILE__;  // <source>/tests/cli/cli_run.h
-    for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of('/'));
+    for (int i = 0; i < 3; ++i) here = here.substr(0, here.find_last_of("/\\"));
     return here;
 }
 
@@ -31,25 +49,9 @@ inline std::string slurp(const std::string &path) {
     return s.str();
 }
 
-// A text file the program wrote, read in text mode: on Windows its CR LF
-// line ends read as newlines.
-inline std::string slurpText(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void makeDir(const std::string &path) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-}
-
 // A scratch path named by process and test, so suites run side by side do
 // not share files.
-inline std::string scratch(const std::string &name) {
-    return scratchPath("cli_" + name);
-}
+inline std::string scratch(const std::string &name) { return scratchPath("cli_" + name); }
 
 inline std::string writeTemp(const std::string &name, const std::string &text) {
     std::string path = scratch(name);
@@ -62,11 +64,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program with `args` (words quoted as for the shell, which is not
-// involved) in `dir` (the current folder when empty).
+// Runs the program with `args` (words quoted as for the shell), in `dir`
+// when one is given.
 inline Outcome quire(const std::string &args, const std::string &input = "",
                      const std::string &dir = "") {
-    ProgramRun run = runProgram(kProgram, splitWords(args), input, "", dir);
+    const std::string here = currentDir();
+    const std::string &quireProgram = program();  // named before leaving the folder
+    if (!dir.empty() && QUIRE_TEST_CHDIR(dir.c_str()) != 0) return Outcome{-1, "", "no folder " + dir};
+    ProgramRun run = runProgram(quireProgram, splitWords(args), input);
+    if (!dir.empty() && QUIRE_TEST_CHDIR(here.c_str()) != 0) return Outcome{-1, "", "cannot return"};
     return Outcome{run.code, run.out, run.err};
 }
 
@@ -77,7 +83,7 @@ inline bool contains(const std::string &text, const std::string &part) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::ifstream(kProgram).good()) FAIL() << "no program at " << kProgram;
+        if (!std::ifstream(program()).good()) FAIL() << "no program at " << program();
     }
 };
 

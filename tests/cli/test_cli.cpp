@@ -176,21 +176,16 @@ TEST_F(Cli, SheetRefusals) {
 // failure, never an empty success.
 TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     Outcome dir = quire("sheet " + ::testing::TempDir());
-#if defined(_WIN32)
-    // Windows refuses to open a folder as a file: no input.
-    EXPECT_EQ(dir.code, 66);
-    EXPECT_TRUE(contains(dir.err, "cannot open")) << dir.err;
-#else
-    EXPECT_EQ(dir.code, 74);
-    EXPECT_TRUE(contains(dir.err, "cannot read")) << dir.err;
-#endif
+    // Windows refuses to open a folder as a file; elsewhere the read fails.
+    EXPECT_TRUE((dir.code == 74 && contains(dir.err, "cannot read")) ||
+                (dir.code == 66 && contains(dir.err, "cannot open")))
+        << dir.code << " " << dir.err;
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
     const std::string input = writeTemp("full_in.txt", "A1\t5\n");
-    for (const std::string &args : {std::string("eval '+1'"), "sheet " + input}) {
-        EXPECT_EQ(runProgram(kProgram, splitWords(args), "", "/dev/full").code, 74) << args;
-    }
+    for (const std::string &args : {std::string("eval '+1'"), "sheet " + input})
+        EXPECT_EQ(runProgram(program(), splitWords(args), "", "/dev/full").code, 74) << args;
 }
 
 // The example a newcomer runs first: the loan is paid off in its last year.

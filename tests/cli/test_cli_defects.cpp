@@ -1,7 +1,10 @@
 // Faults a new user met when first trying the command line, one test each.
-#include <sys/stat.h>
-
 #include <algorithm>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#endif
 
 #include "cli_run.h"
 
@@ -151,10 +154,10 @@ TEST_F(Cli, ByteOrderMarkAndWideCharacters) {
 // scripts/run hid the build log when the build failed.
 TEST_F(Cli, MainJobShowsTheBuildLogWhenTheBuildFails) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "scripts/run is a POSIX shell script";
+    GTEST_SKIP() << "scripts/run is a shell script of the Linux build";
 #else
     const std::string bin = scratch("fakebin");
-    makeDir(bin);
+    mkdir(bin.c_str(), 0755);
     // Configuring works; the compiler's error goes to standard output, as
     // a build tool prints it.
     std::ofstream(bin + "/cmake") << "#!/bin/sh\n[ \"$1\" = --build ] || exit 0\n"

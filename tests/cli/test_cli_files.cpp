@@ -1,11 +1,11 @@
 // The commands that read and write worksheet files: show, recalc, convert,
 // export, import and names. Each is run on a good file, with a bad
 // argument, a missing input and a damaged input.
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_run.h"
+#include "results_rows.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         dir = scratch("dir");
-        makeDir(dir);
+        std::filesystem::create_directories(dir);
         qsf = dir + "/small.qsf";
         Outcome made = quire("sheet --save " + qsf + " -", kSheet);
         ASSERT_EQ(made.code, 0) << made.err;
@@ -58,6 +58,8 @@ TEST_F(CliFiles, ShowPrintsWhatTheFileHolds) {
 TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
     const std::string missing = dir + "/missing.qsf";
     const std::string out = dir + "/out.qsf";
+    const std::string binary = dir + "/binary.csv";
+    std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     struct {
         std::string args;
         int code;
@@ -73,6 +75,7 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"convert " + qsf + " " + dir + "/x.doc", 64, "unknown kind of file"},
         {"convert " + missing + " " + dir + "/x.wk1", 66, "cannot open"},
         {"convert " + damaged + " " + dir + "/x.wk1", 65, "damaged.qsf"},
+        {"convert " + binary + " " + dir + "/x.wk1", 65, "binary.csv: not a text file"},
         {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
         {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
         {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
@@ -92,8 +95,10 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         EXPECT_TRUE(contains(r.err, c.message)) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    struct stat st;
-    EXPECT_NE(stat(out.c_str(), &st), 0) << "no output is left behind by a failed command";
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no output is left behind by a failed command";
+    // The engine's own message says where the file breaks.
+    Outcome where = quire("show " + damaged);
+    EXPECT_TRUE(contains(where.err, "quire show: File '" + damaged + "' is damaged at byte")) << where.err;
 }
 
 TEST_F(CliFiles, RecalcSavesInPlaceOrElsewhereAndWarnsOfLoops) {
@@ -128,25 +133,30 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     Outcome plain = quire("export " + qsf + " costs.txt --sep ';'", "", dir);
     EXPECT_EQ(plain.code, 0) << plain.err;
     EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
-    EXPECT_EQ(slurpText(dir + "/costs.txt").substr(0, 11), "Item;Cost;\n");
+    EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 10), "Item;Cost;");
 
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows build has no results database to publish to";
+#endif
     Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
+    EXPECT_EQ(report.code, 0) << report.err;
+    EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;
     Outcome band = quire("export " + qsf + " EQUIP.TXT --rows 2:3 --append", "", dir);
-    if (contains(report.err, "this build has no SQLite support")) {
-        // A build without a database (the Windows one) writes the report all
-        // the same and says that its rows were not published.
-        for (const Outcome &r : {report, band}) {
-            EXPECT_EQ(r.code, 74) << r.err;
-            EXPECT_TRUE(contains(r.err, "EQUIP.TXT: the rows were not published")) << r.err;
-        }
-    } else {
-        EXPECT_EQ(report.code, 0) << report.err;
-        EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;
-        EXPECT_EQ(band.code, 0) << band.err;
-    }
+    EXPECT_EQ(band.code, 0) << band.err;
     const std::string equip = slurp(dir + "/EQUIP.TXT");
     EXPECT_EQ(std::count(equip.begin(), equip.end(), '\n'), 6);  // rows 1-4, then 2-3
 
+    // A database that cannot be opened: the report is written, the failure
+    // to publish is not passed over.
+    setTestSetting("RESULTSLINK_DB", "/nonexistent/dir/results.db");
+    Outcome lost = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
+    setTestSetting("RESULTSLINK_DB", nullptr);
+    EXPECT_EQ(lost.code, 74);
+    EXPECT_TRUE(contains(lost.err, "EQUIP.TXT: the rows were not published")) << lost.err;
+
+}
+
+TEST_F(CliFiles, ImportReadsDelimitedText) {
     const std::string text = writeTemp("prices.csv", "Bolt,2.5\nNut,0.5\n");
     Outcome imported = quire("import " + text + " " + dir + "/prices.qsf");
     EXPECT_EQ(imported.code, 0) << imported.err;

@@ -1,10 +1,13 @@
 // The HTML view: the page quire writes, and the same page as a browser
 // reads it (headless Chromium, where it is installed).
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <map>
 #include <regex>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "cli_run.h"
 
@@ -66,7 +69,6 @@ TEST_F(Cli, HtmlPageHoldsTheGrid) {
     EXPECT_EQ(unwritable.out, "");
 }
 
-#if !defined(_WIN32)
 std::string findChromium() {
     for (const char *name : {"chromium", "chromium-browser"}) {
         const std::string cmd = std::string("command -v ") + name + " > /dev/null 2>&1";
@@ -76,17 +78,15 @@ std::string findChromium() {
 }
 
 // The page as a browser builds it from the file: the same cell texts.
-#endif
-
 TEST_F(Cli, HtmlPageRendersInChromium) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "chromium is run on Linux only";
+    GTEST_SKIP() << "Chromium is run by the Linux tests";
 #else
     const std::string chromium = findChromium();
     if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the page was not rendered";
     const std::string page = writePage();
     const std::string profile = scratch("profile");
-    makeDir(profile);
+    std::filesystem::create_directories(profile);
     std::string cmd = "timeout 120 " + chromium +
                       " --headless --disable-gpu --no-first-run --disable-background-networking"
                       " --disable-component-update --disable-sync --user-data-dir='" + profile + "'";
@@ -99,7 +99,7 @@ TEST_F(Cli, HtmlPageRendersInChromium) {
     const std::string rendered = slurp(dom);
     EXPECT_EQ(cellTexts(rendered), kExpected) << rendered;
     EXPECT_TRUE(contains(rendered, "title=\"+B2*2\""));
-    std::system(("rm -rf '" + profile + "'").c_str());
+    std::filesystem::remove_all(profile);
 #endif
 }
 

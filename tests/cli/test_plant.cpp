@@ -3,7 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include <filesystem>
+
 #include "cli_run.h"
+#include "results_rows.h"
 
 namespace {
 
@@ -116,5 +119,76 @@ TEST_F(Cli, PlantExampleDepreciation) {
     EXPECT_NEAR(valueOf(r.out, "X94"), fixedCapital * (1 - std::pow(0.8, 10)), 1e-6);
     EXPECT_NEAR(valueOf(r.out, "X66"), valueOf(r.out, "X91"), 1e-6);  // the taxes use method 2
 }
+
+// The worksheets in examples/ are made from their text sheets with
+// quire sheet --save; they hold what the text sheets say.
+TEST_F(Cli, ExampleWorksheetsMatchTheirTextSheets) {
+    for (const char *name : {"plant/plant", "loan_schedule"}) {
+        const std::string base = sourceDir() + "/examples/" + name;
+        Outcome fromText = quire("sheet --format list --formulas '" + base + ".txt'");
+        Outcome fromFile = quire("show --formulas '" + base + ".qsf'");
+        ASSERT_EQ(fromFile.code, 0) << name << ": " << fromFile.err;
+        EXPECT_EQ(fromFile.out, fromText.out) << name;
+        // Display texts, not every bit: another C library may round the
+        // last digit of a power differently.
+        EXPECT_EQ(quire("show '" + base + ".qsf'").out, quire("sheet --format list '" + base + ".txt'").out)
+            << name << ": the saved values are those of a full recalculation";
+    }
+}
+
+// Exporting the plant under the four report names publishes rows to every
+// table, laid out as the reports expect: the sections, the name and unit
+// split, the capital summary and the equipment list.
+class PlantPublishing : public ::testing::TestWithParam<ResultsDbKind> {};
+
+TEST_P(PlantPublishing, EveryReportReachesItsTables) {
+    ScopedResultsDb db(GetParam());
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    // The exports run in a folder of their own: an SQLite file is named in full.
+    if (GetParam() == ResultsDbKind::SQLite)
+        setTestSetting("RESULTSLINK_DB", (currentDir() + "/" + db.target()).c_str());
+    const std::string dir = scratch("plant");
+    std::filesystem::create_directories(dir);
+    const std::string sheet = sourceDir() + "/examples/plant/plant.txt";
+    ASSERT_EQ(quire("sheet --save plant.qsf --cell A1 '" + sheet + "'", "", dir).code, 0);
+    for (const char *args : {"PROJSUM.TXT", "EXECSUM.TXT", "CASHFLOW.TXT", "EQUIP.TXT --rows 171:187"}) {
+        Outcome r = quire(std::string("export plant.qsf ") + args, "", dir);
+        EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, "rows published to")) << r.err;
+    }
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+    setTestSetting("RESULTSLINK_DB", db.target().c_str());
+
+    for (const char *table : {"Y", "Y_CapitalSummary", "V", "W", "W_Results", "X"})
+        EXPECT_FALSE(db.rows(table, project, 0).empty()) << table;
+
+    auto has = [](const std::vector<ResultRow> &rows, const ResultRow &wanted) {
+        for (const ResultRow &r : rows)
+            if (r.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), r.begin()))
+                return true;
+        return false;
+    };
+    const auto y = db.rows("Y", project, 0);
+    EXPECT_TRUE(has(y, {"UTILITIES", "Cooling water", "150", "4e-05"}));
+    EXPECT_TRUE(has(y, {"UTILITIES COSTS - Potable  Water", "Potable  Water", "0.5", "0.0015"}));
+    EXPECT_TRUE(has(y, {"OPERATING LABOR AND MAINTENANCE COSTS - Supervision",
+                        "Supervision  (% of operating labour)", "20", ""}));
+    EXPECT_TRUE(has(db.rows("W", project, 0), {"Net present value", "kUSD", "14553.4"}));
+    EXPECT_TRUE(has(db.rows("V", project, 0), {"GENERAL", "Capacity  (t/yr)", "50000"}));
+    EXPECT_TRUE(has(db.rows("Y_CapitalSummary", project, 0),
+                    {"Esterification reactor", "R-101", "Stirred tank", "SS316", "40 m3", "1450",
+                     "2.8", "4060"}));
+    EXPECT_TRUE(has(db.rows("X", project, 0), {"Feed storage tanks", "T-302", "Fixed roof"}));
+    const auto results = db.rows("W_Results", project, 0);
+    // One row per item of the row: section, name, unit, item index, item.
+    EXPECT_TRUE(has(results, {"Sales", "Sales revenue", "kUSD", "5", "59533.8"}));
+    EXPECT_TRUE(has(results, {"Expenses", "Net cash flow", "kUSD", "1", "-11164.7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, PlantPublishing,
+                         ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

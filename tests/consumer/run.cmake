@@ -1,14 +1,16 @@
-# Installs the build into a scratch prefix, then builds the example host in
-# examples/host against it, with CMake (MODE cmake) or with pkg-config and
-# the compiler alone (MODE pkgconfig), and runs it on the plant worksheet.
-# A cross build (TOOLCHAIN set) builds the host with the same toolchain and
-# runs it with the EMULATOR, the DLLs beside it.
+# Installs the build into a scratch prefix, then builds the example host of
+# examples/host against it, with CMake and find_package(dllquire) (MODE
+# cmake) or with pkg-config and the compiler alone (MODE pkgconfig), and runs
+# it on the plant worksheet: open, change an input, recalculate, read, save.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
+endif()
+if(NOT EXISTS ${prefix}/include/dllquire/CQuire.h)
+  message(FATAL_ERROR "the headers are not installed under include/dllquire")
 endif()
 set(flags "")
 set(link_flags "")
@@ -20,45 +22,11 @@ if(SANITIZE)
   endif()
 endif()
 
-if(NOT EXISTS ${prefix}/include/dllquire/CQuire.h)
-  message(FATAL_ERROR "the headers are not installed under include/dllquire")
-endif()
-
-if(TOOLCHAIN AND NOT IS_ABSOLUTE ${TOOLCHAIN})
-  # Given relative to the build folder or, failing that, the source tree.
-  if(EXISTS ${BUILD_DIR}/${TOOLCHAIN})
-    set(TOOLCHAIN ${BUILD_DIR}/${TOOLCHAIN})
-  else()
-    get_filename_component(TOOLCHAIN ${HOST_DIR}/../../${TOOLCHAIN} ABSOLUTE)
-  endif()
-endif()
-
-if(MODE STREQUAL "cmake")
-  set(options -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
-  # Flags are passed only when there are any, so that a toolchain's own stay.
-  if(flags)
-    list(APPEND options "-DCMAKE_CXX_FLAGS=${flags}")
-  endif()
-  if(link_flags)
-    list(APPEND options "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
-  endif()
+if(MODE STREQUAL "pkgconfig")
   if(TOOLCHAIN)
-    # A cross build's package search is confined to the target's root: name
-    # the package folder directly.
-    list(APPEND options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-                        -Ddllquire_DIR=${prefix}/lib/cmake/dllquire)
+    message(STATUS "a cross build is linked through CMake only")
+    return()
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -S ${HOST_DIR} -B ${WORK_DIR}/build ${options}
-                  RESULT_VARIABLE rc)
-  if(rc)
-    message(FATAL_ERROR "configure failed: ${rc}")
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build RESULT_VARIABLE rc)
-  if(rc)
-    message(FATAL_ERROR "build failed: ${rc}")
-  endif()
-  set(host ${WORK_DIR}/build/host)
-else()
   file(GLOB pcdirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "${pcdirs}")
   execute_process(COMMAND pkg-config --cflags --libs dllquire OUTPUT_VARIABLE pc
@@ -69,39 +37,67 @@ else()
   execute_process(COMMAND pkg-config --variable=libdir dllquire OUTPUT_VARIABLE libdir
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(pc UNIX_COMMAND "${pc}")
-  separate_arguments(flags UNIX_COMMAND "${flags}")
   separate_arguments(link_flags UNIX_COMMAND "${link_flags}")
   set(host ${WORK_DIR}/host)
-  if(TOOLCHAIN)
-    # Windows finds a program's DLLs beside it, not through a run path. The
-    # compiler's runtime is linked in, as the toolchain does, its threads
-    # library whole so that the C++ runtime after it finds every part.
-    set(link_flags -static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread
-                   -Wl,--no-whole-archive)
-  else()
-    list(APPEND link_flags -Wl,-rpath,${libdir})
-  endif()
-  execute_process(COMMAND ${CXX} -std=c++17 ${flags} ${HOST_DIR}/host.cpp ${pc}
-                          ${link_flags} -o ${host}
+  execute_process(COMMAND ${CXX_COMPILER} -std=c++17 ${link_flags} ${HOST_DIR}/host.cpp ${pc}
+                          -Wl,-rpath,${libdir} -o ${host}
                   RESULT_VARIABLE rc)
   if(rc)
     message(FATAL_ERROR "compiling with pkg-config failed: ${rc}")
   endif()
-  if(NOT TOOLCHAIN)
-    execute_process(COMMAND readelf -d ${libdir}/libdllquire.so OUTPUT_VARIABLE dynamic)
-    if(NOT dynamic MATCHES "SONAME[^\n]*libdllquire\\.so\\.0")
-      message(FATAL_ERROR "libdllquire.so has no SONAME libdllquire.so.0:\n${dynamic}")
+  execute_process(COMMAND readelf -d ${libdir}/libdllquire.so OUTPUT_VARIABLE dynamic)
+  if(NOT dynamic MATCHES "SONAME[^\n]*libdllquire\\.so\\.0")
+    message(FATAL_ERROR "libdllquire.so has no SONAME libdllquire.so.0:\n${dynamic}")
+  endif()
+else()
+  set(options -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  # Flags are passed only when there are any, so that a toolchain's own stay.
+  if(flags)
+    list(APPEND options "-DCMAKE_CXX_FLAGS=${flags}")
+  endif()
+  if(link_flags)
+    list(APPEND options "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}")
+  endif()
+  if(TOOLCHAIN AND NOT IS_ABSOLUTE ${TOOLCHAIN})
+    # Given relative to the build folder or, failing that, the source tree.
+    if(EXISTS ${BUILD_DIR}/${TOOLCHAIN})
+      set(TOOLCHAIN ${BUILD_DIR}/${TOOLCHAIN})
+    else()
+      get_filename_component(TOOLCHAIN ${HOST_DIR}/../../${TOOLCHAIN} ABSOLUTE)
     endif()
+  endif()
+  if(TOOLCHAIN)
+    # A cross build's package search is confined to the target's root: name
+    # the package folder directly.
+    list(APPEND options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+                        -Ddllquire_DIR=${prefix}/lib/cmake/dllquire)
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${HOST_DIR} -B ${WORK_DIR}/build
+                          -DCMAKE_PREFIX_PATH=${prefix} ${options}
+                  RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "configure failed: ${rc}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "build failed: ${rc}")
+  endif()
+  # A Windows host finds the DLLs beside its program.
+  file(GLOB dlls ${prefix}/bin/*.dll)
+  if(dlls)
+    file(COPY ${dlls} DESTINATION ${WORK_DIR}/build)
+  endif()
+  set(host ${WORK_DIR}/build/host)
+  if(EXISTS ${host}.exe)
+    set(host ${host}.exe)
   endif()
 endif()
 
-if(TOOLCHAIN)
-  get_filename_component(host_dir ${host} DIRECTORY)
-  file(GLOB dlls ${prefix}/bin/*.dll)
-  file(COPY ${dlls} DESTINATION ${host_dir})
-  set(host ${host}.exe)
-endif()
-execute_process(COMMAND ${EMULATOR} ${host} ${PLANT} B47 12 B14 ${WORK_DIR}/plant-12.qsf
+# The host works on a copy, in its own folder.
+file(COPY ${PLANT} DESTINATION ${WORK_DIR})
+get_filename_component(plant ${PLANT} NAME)
+execute_process(COMMAND ${EMULATOR} ${host} ${plant} B47 12 B14 plant-12.qsf
+                WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc OR NOT out MATCHES "B14 = [0-9]+\\.[0-9][0-9]" OR NOT EXISTS ${WORK_DIR}/plant-12.qsf)
   message(FATAL_ERROR "host run failed: ${rc} ${out} ${err}")

@@ -74,6 +74,24 @@ TEST_F(CellContents, ErrorBitsSurviveAPutAndDecideTheReading) {
     EXPECT_EQ(valueOf(q, 9, 9, &v, &text), 0);  // no cell
 }
 
+TEST_F(CellContents, ReplacedFlagKeepsTextAndNumberApart) {
+    // A label whose text bit is cleared gives its text back (the leak
+    // check of the sanitizer build sees it) and reads as the number 0.
+    ASSERT_EQ(q.ssPutLabel(0, 0, "abc"), 1);
+    EXPECT_EQ(q.ssPutCellFlag(0, 0, 0x80 | 0x10), 0x90);
+    double v = -1;
+    char *t = nullptr;
+    EXPECT_EQ(q.ssGetCellValue(0, 0, &v, &t), 128);
+    EXPECT_EQ(v, 0.0);
+    // A number given the text bit reads as an empty text, never its bits.
+    ASSERT_EQ(q.ssPutValue(1, 1, 42.0), 1);
+    q.ssPutCellFlag(1, 1, 0x20 | 0x10);
+    char out[256] = "x";
+    EXPECT_EQ(q.ssGetCellLabel(1, 1, out), 1);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(q.ssPutLabel(1, 1, "def"), 1);
+}
+
 TEST_F(CellContents, UpdatedOnlyCellReadsAsZeroNumber) {
     q.ssPutCellFlag(2, 2, 0x10);
     double v = 7;
