@@ -15,20 +15,20 @@ using namespace wk1::cellhead;
 
 namespace {
 
-// A formula record's last value, as a constant.
-short putLastValue(CQuire &q, lfile *h, short col, short row, bool *noCell) {
+// A formula record's last value, as a constant. A text result stores
+// nothing yet (its text comes in the record that follows), so `result`
+// changes only when a value is stored; false when no cell can be had.
+bool putLastValue(CQuire &q, lfile *h, short col, short row, short *result) {
     MemCell *cell = q.ssGetCellAddr(col, row);
-    if (!cell && !(cell = q.ssCreateCell(col, row))) {
-        *noCell = true;
-        return -1;
-    }
+    if (!cell && !(cell = q.ssCreateCell(col, row))) return false;
     uint64_t bits = read64(recordData(h) + kSize);
     if (bits == kTextMarkerBits) {
         awaitTextResult(cell);
-        return 0;
+        return true;
     }
     cell->Flag |= errorBitsOf(bits);
-    return q.ssPutValue(col, row, doubleFromBits(bits));
+    *result = q.ssPutValue(col, row, doubleFromBits(bits));
+    return true;
 }
 
 short putConstant(CQuire &q, lfile *h, short type, short col, short row) {
@@ -66,9 +66,7 @@ Outcome readValues(CQuire &q, lfile *h, short *result) {
             RangeType r{read16(d), read16(d + 2), read16(d + 4), read16(d + 6)};
             q.usedRange = *q.sheet->fileRange = *q.sheet->sheetRange = r;
         } else if (type == wk1::REC_FORMULA) {
-            bool noCell = false;
-            *result = putLastValue(q, h, col, row, &noCell);
-            if (noCell) return Outcome::Failed;
+            if (!putLastValue(q, h, col, row, result)) return Outcome::Failed;
         } else if (isCellRecord(type)) {
             *result = putConstant(q, h, type, col, row);
         }

@@ -41,7 +41,10 @@ short exportBand(CQuire &q, const char *name, const char *separator, const Expor
     for (int row = band.firstRow; row <= band.lastRow; ++row) {
         exportRow(q, row, band, out);
         if (!publishing) continue;
-        if (band.trackSections && items.count() > 0) section.update(report, items.at(0));
+        // Without section tracking every row starts from an empty section; a
+        // rule that names one (GENERAL, UTILITIES) names it for its row only.
+        if (!band.trackSections) section.set("");
+        else if (items.count() > 0) section.update(report, items.at(0));
         publishRow(report, row, items, section);
         items.clear();
     }

@@ -15,7 +15,8 @@ struct ExportBand {
     int firstCol, lastCol;  // 0-based, inclusive; empty when last < first
     bool append;            // add to the end of an existing file
     FieldRules rules;
-    bool trackSections;     // heading rows change the current section
+    bool trackSections;     // heading rows change the current section; else it is
+                            // empty for every row
     const char *routine;    // named when memory runs out
 };
 

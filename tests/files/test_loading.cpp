@@ -225,6 +225,38 @@ TEST_F(Loading, NameRecordsBecomeTheSheetsOwnNames) {
     EXPECT_EQ(wkslr(context, "COSTS"), nullptr);  // gone with the sheet
 }
 
+// A host may put single records through the cell call: -2 for what is no
+// cell or lies outside the range, else what storing the cell gave.
+TEST_F(Loading, TheCellCallTellsWhatBecameOfTheRecord) {
+    ASSERT_NE(q.sslib_new(), nullptr);
+    alignas(8) unsigned char storage[LFILE_STORAGE_SIZE] = {};
+    lfile *h = reinterpret_cast<lfile *>(storage);
+    RangeType range{0, 0, 3, 3};
+    const struct {
+        const char *what;
+        std::string record;  // as a file holds it: type, length, data
+        short col, row;
+        short result;
+    } cases[] = {
+        {"a setting", byteRecord(2, 0), 0, 0, -2},
+        {"outside the range", integer(at(4, 0), 1), 4, 0, -2},
+        {"an integer", integer(at(1, 1), 9), 1, 1, 1},
+        {"a label", label(at(2, 2, 0x02), "'x"), 2, 2, 1},
+        {"a text too short for its head", record(15, "x"), 3, 3, 0},
+        {"a cell off the sheet", integer(at(0, 0), 1), 0, 9000, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string &r = c.record;
+        wks_set_record(h, short(uint8_t(r[0]) | uint8_t(r[1]) << 8), short(r.size() - 4));
+        std::memcpy(wks_record_data(h), r.data() + 4, r.size() - 4);
+        RangeType whole{0, 0, -1, -1};
+        EXPECT_EQ(q.ssWksCellToSS(h, c.col, c.row, c.row > 8191 ? &whole : &range), c.result);
+    }
+    EXPECT_EQ(q.ssGetCellAddr(2, 2)->format, 0x02);
+    EXPECT_EQ(q.ssGetCellAddr(3, 3), nullptr);
+}
+
 struct Damage {
     const char *what;
     std::string bytes;

@@ -67,6 +67,16 @@ TEST_F(ValuesOnly, FormulasBecomeTheirLastValuesAndNothingElseIsTaken) {
     EXPECT_EQ(get_qsf_header(), nullptr);  // a side read leaves the current header alone
 }
 
+// A formula whose result is a text stores nothing until its text record
+// comes, so the result stays that of the cell stored before it.
+TEST_F(ValuesOnly, AFormulaAwaitingItsTextLeavesTheResultAsItWas) {
+    std::string code = Bytecode().integer(1).code().substr(2);
+    const uint64_t marker = 0x7FF1000000000000ull;
+    EXPECT_EQ(open(file({integer(at(0, 0), 5), formula(at(0, 1), bits64(marker), code)})), 1);
+    q.sslib_close();
+    EXPECT_EQ(open(file({formula(at(0, 1), bits64(marker), code)})), 0);
+}
+
 TEST_F(ValuesOnly, AttributesAndReadOnlyMarksAreNotTaken) {
     Head h;
     h.col = 2;

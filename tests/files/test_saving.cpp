@@ -213,6 +213,25 @@ TEST_F(Saving, AFormulaMissingItsTextIsSavedAloneAfterTheNullMessage) {
     EXPECT_EQ(typesOf(rs), (std::vector<int>{2, 3, 6, 47, 16, 36}));
 }
 
+// The host writes the records around a range of cells itself: only the
+// cells inside the range go out, bounds included, in file order.
+TEST_F(Saving, ARangeSaveWritesOnlyTheCellsInsideTheRange) {
+    for (short col = 0; col < 4; ++col)
+        for (short row = 0; row < 4; ++row) ASSERT_EQ(q.ssPutValue(col, row, col * 10 + row), 1);
+    ASSERT_EQ(q.ssPutValue(40, 100, 7), 1);  // another block, outside the range
+    alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
+    lfile *h = wksopen(storage, "", path.c_str());
+    ASSERT_NE(h, nullptr);
+    RangeType range{1, 1, 2, 3};
+    q.sslib_save_range_cells(h, &range);
+    ASSERT_EQ(wksclose(h), 0);
+    std::vector<Record> expected;
+    for (short row = 1; row <= 3; ++row)
+        for (short col = 1; col <= 2; ++col)
+            expected.push_back({13, made(col, row) + u16(col * 10 + row)});
+    EXPECT_EQ(records(path), expected);
+}
+
 TEST_F(Saving, TheVersionTravelsWithTheFile) {
     q.sslib_set_version("5.0");  // no header yet
     std::string p = path;

@@ -66,6 +66,66 @@ TEST_F(Publishing, NameAndUnitSplit) {
     EXPECT_EQ(db.rows(), expected);
 }
 
+// The band tracks no section: every row is published with an empty one,
+// the rows whose rule names a section (GENERAL, UTILITIES) excepted.
+TEST_F(Publishing, TheEquipmentBandPublishesEachRowWithAnEmptySection) {
+    putRow(3, {"Plant", "x", "y"});
+    putRow(4, {"SCHEDULE:", "1", "2"});
+    putRow(268, {"Power", "10", "20"});
+    putRow(269, {"UTILITIES COSTS", "11", "21"});
+    putRow(270, {"Water", "12", "22"});
+    q.usedRange.col2 = 3;  // the band leaves the last column out
+    struct Case {
+        const char *name;
+        int first, last;
+        Calls rows;
+    };
+    const Case cases[] = {
+        {"EXECSUM.TXT", 4, 5,
+         {call("UpdateV", {"GENERAL", "Plant", "x", "y"}),
+          call("UpdateV", {"", "SCHEDULE:", "1", "2"})}},
+        {"PROJSUM.TXT", 269, 271,
+         {call("UpdateY", {"UTILITIES", "Power", "10", "20"}),
+          call("UpdateY", {"", "UTILITIES COSTS", "11", "21"}),
+          call("UpdateY", {"", "Water", "12", "22"})}},
+    };
+    for (const Case &c : cases) {
+        PublishRecorder db;
+        ASSERT_EQ(q.sslib_write_ascii_equip(c.name, ",", short(c.first), short(c.last), 0), 0);
+        EXPECT_EQ(db.rows(), c.rows) << c.name;
+    }
+}
+
+// The capital-summary band takes rows of eight items or more; shorter rows
+// there, and the rows just outside it, are ordinary summary rows.
+TEST_F(Publishing, ProjectSummaryRowsOutsideTheCapitalRuleAreSummaryRows) {
+    putRow(171, {"", "", "", "", "", "short", "1", "2"});  // three items
+    putRow(185, fields("c", 8));
+    putRow(190, fields("d", 8));
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("PROJSUM.TXT", ","), 0);
+    EXPECT_EQ(db.rows(), (Calls{call("UpdateY", {"", "short", "1", "2"}),
+                                call("UpdateY_CapitalSummary", fields("c", 8)),
+                                call("UpdateY", {"", "d0", "d1", "d2"})}));
+}
+
+// Empty texts count as items by their sheet column, wherever the used range
+// starts: from column 1, a row of three texts there has 52 items (no results
+// row) and one more text past column 52 makes the 53 of a results row.
+TEST_F(Publishing, EmptyItemsCountBySheetColumn) {
+    putRow(50, {"", "Oil  (BBL)", "1", "2"});
+    putRow(51, {"", "Gas  (M3)", "3", "4"});
+    put(53, 51, "tail");
+    q.usedRange.col1 = 1;
+    q.usedRange.col2 = 60;
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("CASHFLOW.TXT", ","), 0);
+    std::vector<std::string> gas = {"", "Gas", "M3", "Gas  (M3)", "3", "4"};
+    gas.resize(gas.size() + 49);
+    gas.push_back("tail");
+    EXPECT_EQ(db.rows(), (Calls{call("UpdateW_Results", gas)}));
+}
+
 TEST_F(Publishing, OnlyTheExactReportNamesPublish) {
     putRow(6, {"Power", "10", "20"});
     PublishRecorder db;
