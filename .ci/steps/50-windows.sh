@@ -25,11 +25,14 @@ wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1 &
 boot=$!
 
+# Release: without debug information the build takes about 40% less time.
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DQUIRE_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DQUIRE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-mingw
 echo "windows: built in $((SECONDS - start)) s"
 
 wait "$boot"
 cd build-mingw
-ctest --output-on-failure -j "$(nproc)"
+# A program that hangs (a dialog waiting for a click, say) fails instead of
+# holding up the run.
+ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -56,8 +56,12 @@ HANDLE openInherited(const std::string &path, bool write) {
 }
 
 int spawn(const std::string &program, const std::vector<std::string> &args,
-          const std::string &inPath, const std::string &outPath, const std::string &errPath) {
-    std::string line = quoteArgument(program);
+          const std::string &inPath, const std::string &outPath, const std::string &errPath,
+          const std::string &dir) {
+    char full[MAX_PATH];
+    std::string path = program;
+    if (!dir.empty() && _fullpath(full, program.c_str(), sizeof full)) path = full;
+    std::string line = quoteArgument(path);
     for (const std::string &a : args) line += " " + quoteArgument(a);
     HANDLE in = openInherited(inPath, false), out = openInherited(outPath, true),
            err = openInherited(errPath, true);
@@ -71,8 +75,8 @@ int spawn(const std::string &program, const std::vector<std::string> &args,
     PROCESS_INFORMATION pi{};
     if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
         err != INVALID_HANDLE_VALUE &&
-        CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
+        CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                       dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD exitCode = 0;
         if (GetExitCodeProcess(pi.hProcess, &exitCode)) code = int(exitCode);
@@ -89,9 +93,15 @@ int processId() { return _getpid(); }
 #else
 
 int spawn(const std::string &program, const std::vector<std::string> &args,
-          const std::string &inPath, const std::string &outPath, const std::string &errPath) {
+          const std::string &inPath, const std::string &outPath, const std::string &errPath,
+          const std::string &dir) {
+    std::string path = program;
+    if (!dir.empty() && !program.empty() && program[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + program;
+    }
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
+    argv.push_back(const_cast<char *>(path.c_str()));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     pid_t child = fork();
@@ -101,10 +111,11 @@ int spawn(const std::string &program, const std::vector<std::string> &args,
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(127);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execv(program.c_str(), argv.data());
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -123,8 +134,13 @@ std::vector<std::string> splitWords(const std::string &text) {
     std::string word;
     bool inWord = false;
     char quote = 0;
-    for (char c : text) {
-        if (quote) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!quote && c == '\\' && i + 1 < text.size() &&
+            (text[i + 1] == '\'' || text[i + 1] == '"')) {
+            word += text[++i];  // an escaped quote, as in 'it'\''s'
+            inWord = true;
+        } else if (quote) {
             if (c == quote)
                 quote = 0;
             else
@@ -162,12 +178,13 @@ std::string buildProgram(const std::string &folder, const std::string &name) {
 }
 
 ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args,
-                      const std::string &input, const std::string &outPath) {
+                      const std::string &input, const std::string &outPath,
+                      const std::string &dir) {
     const std::string base = scratchPath("run");
     std::ofstream(base + ".in") << input;
     const std::string out = outPath.empty() ? base + ".out" : outPath;
     ProgramRun r;
-    r.code = spawn(program, args, base + ".in", out, base + ".err");
+    r.code = spawn(program, args, base + ".in", out, base + ".err", dir);
     if (outPath.empty()) r.out = slurp(out);
     r.err = slurp(base + ".err");
     for (const char *ext : {".in", ".out", ".err"}) std::remove((base + ext).c_str());

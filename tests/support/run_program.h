@@ -12,15 +12,20 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// Splits a command-line text into words: blanks separate them, and '...'
-// or "..." keep blanks and the other quote inside a word. A backslash is an
-// ordinary character, so Windows paths pass unchanged.
+// Splits a command-line text into words as a POSIX shell would for the
+// texts tests write: blanks separate words, '...' or "..." keep blanks and
+// the other quote inside a word, and \' or \" outside quotes is a quote.
+// Any other backslash is an ordinary character, so Windows paths pass
+// unchanged.
 std::vector<std::string> splitWords(const std::string &text);
 
 // Runs `program` with `args`, giving it `input` on standard input. With
 // `outPath` set, standard output goes to that file instead of being captured.
+// With `dir` set, the program runs in that folder (a relative program path
+// still counts from the test's own).
 ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args,
-                      const std::string &input = "", const std::string &outPath = "");
+                      const std::string &input = "", const std::string &outPath = "",
+                      const std::string &dir = "");
 
 // A scratch file name unique to this process and test: name prefixed by the
 // process id and the current test's name, in the test temporary folder.
