@@ -11,6 +11,7 @@
 #include "CQuire.h"
 #include "alloc.h"
 #include "eval/special_values.h"
+#include "eval/small_programs.h"
 #include "sheetfile.h"
 #include "wk1/opcodes.h"
 
@@ -310,6 +311,12 @@ short CQuire::ssEvalCellValue(short col, short row) {
     if (!cell || cell->formIndex < 0 || cell->formIndex >= formTabSize) return 0;
     const char *code = formTab[cell->formIndex].code;
     if (!code) return 0;
+    // The common small formulas give no text and need no result buffer.
+    ResultType quick{TYPE_NUMBER, 0.0, nullptr};
+    if (evalSmallArithmetic(*this, col, row, code, &quick)) {
+        storeEvaluation(cell, col, row, quick);
+        return 0;
+    }
     char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
     if (!resultText) {
         // Not 0: the cell was not evaluated and keeps its previous result,
