@@ -183,7 +183,7 @@ bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
             continue;
         }
         size_t open;
-        if (!startsCellCall(text + pos) || !callOpens(text, pos + 5, &open)) {
+        if (text[pos] != '@' || !startsCellCall(text + pos) || !callOpens(text, pos + 5, &open)) {
             ++pos;
             continue;
         }

@@ -24,6 +24,24 @@ int matchSpelling(const char *p, const char *spelling) {
     return n;
 }
 
+// The spellings each character can begin, in table order and ended by -1:
+// the operator scan tries only those. Four of one character would not build.
+constexpr int kMaxStarts = 3;
+struct SymbolStarts {
+    signed char of[256][kMaxStarts + 1];
+    constexpr SymbolStarts() : of() {
+        for (auto &list : of)
+            for (auto &s : list) s = -1;
+        for (int s = 0; s < kSymbolCount; ++s) {
+            signed char *list = of[(unsigned char)kSymbolText[s][0]];
+            int n = 0;
+            while (list[n] >= 0) ++n;
+            list[n] = static_cast<signed char>(s);
+        }
+    }
+};
+constexpr SymbolStarts kSymbolStarts{};
+
 }  // namespace
 
 Token Tokenizer::next() {
@@ -90,9 +108,9 @@ Token Tokenizer::string() {
 Token Tokenizer::symbol() {
     int best = 0;
     Symbol found = Symbol::Plus;
-    for (int s = 0; s < kSymbolCount; ++s) {
-        int n = matchSpelling(p_, kSymbolText[s]);
-        if (n > best) best = n, found = Symbol(s);
+    for (const signed char *s = kSymbolStarts.of[(unsigned char)upperAscii(*p_)]; *s >= 0; ++s) {
+        int n = matchSpelling(p_, kSymbolText[*s]);
+        if (n > best) best = n, found = Symbol(*s);
     }
     if (best == 0) return make(TokenKind::Error, p_, 1);
     Token t = make(TokenKind::Operator, p_, best);
