@@ -30,7 +30,7 @@ public:
     bool compile() { return level<kJoin>() && tok_.kind == TokenKind::End && out_.finish(); }
 
 private:
-    void advance() { tok_ = tokens_.next(); }
+    void advance() { tokens_.next(tok_); }
     bool accept(TokenKind kind) {
         if (tok_.kind != kind) return false;
         advance();
