@@ -176,6 +176,7 @@ void CQuire::ssAtSpecial(char *text) { atSpecialBounded(text, kFormulaTextSize);
 // or the closing parenthesis of their own level, and an argument wrapped in
 // parentheses is rewritten inside them.
 bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
+    if (!std::strchr(text, '@')) return true;  // no call at all: most formulas
     bool rewritten = false;
     for (size_t pos = 0; text[pos];) {
         if (text[pos] == '"') {
