@@ -11,6 +11,7 @@
 #include "CQuire.h"
 #include "alloc.h"
 #include "eval/special_values.h"
+#include "eval/small_programs.h"
 #include "sheetfile.h"
 #include "wk1/opcodes.h"
 
@@ -175,6 +176,7 @@ void CQuire::ssAtSpecial(char *text) { atSpecialBounded(text, kFormulaTextSize);
 // or the closing parenthesis of their own level, and an argument wrapped in
 // parentheses is rewritten inside them.
 bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
+    if (!std::strchr(text, '@')) return true;  // no call at all: most formulas
     bool rewritten = false;
     for (size_t pos = 0; text[pos];) {
         if (text[pos] == '"') {
@@ -182,7 +184,7 @@ bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
             continue;
         }
         size_t open;
-        if (!startsCellCall(text + pos) || !callOpens(text, pos + 5, &open)) {
+        if (text[pos] != '@' || !startsCellCall(text + pos) || !callOpens(text, pos + 5, &open)) {
             ++pos;
             continue;
         }
@@ -310,6 +312,12 @@ short CQuire::ssEvalCellValue(short col, short row) {
     if (!cell || cell->formIndex < 0 || cell->formIndex >= formTabSize) return 0;
     const char *code = formTab[cell->formIndex].code;
     if (!code) return 0;
+    // The common small formulas give no text and need no result buffer.
+    ResultType quick{TYPE_NUMBER, 0.0, nullptr};
+    if (evalSmallArithmetic(*this, col, row, code, &quick)) {
+        storeEvaluation(cell, col, row, quick);
+        return 0;
+    }
     char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
     if (!resultText) {
         // Not 0: the cell was not evaluated and keeps its previous result,

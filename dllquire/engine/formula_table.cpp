@@ -28,10 +28,24 @@ uint16_t codeLength(const char *code) {
     return uint16_t((unsigned char)code[0] | ((unsigned char)code[1] << 8));
 }
 
+// Eight bytes per multiply: a byte at a time made every entry wait on a
+// chain of one multiply per byte. The final mix brings the high bits, where
+// the multiplies gather the input, down to the low bits that pick a bucket.
 uint32_t hashBytes(const char *bytes, size_t len) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (size_t i = 0; i < len; ++i) h = (h ^ (unsigned char)bytes[i]) * 16777619u;
-    return h;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 0x243F6A8885A308D3ull ^ len;
+    size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * kMultiplier;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < len; ++k) tail |= uint64_t((unsigned char)bytes[i + k]) << (8 * k);
+    h = (h ^ tail) * kMultiplier;
+    h ^= h >> 29;
+    h *= kMultiplier;
+    return uint32_t(h ^ (h >> 32));
 }
 
 int highestBit(uint64_t word) {

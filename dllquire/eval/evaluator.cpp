@@ -9,6 +9,7 @@
 #include "CQuire.h"
 #include "engine/alloc.h"
 #include "engine/labels.h"
+#include "small_programs.h"
 #include "special_values.h"
 #include "stack.h"
 
@@ -209,6 +210,7 @@ short CQuire::ssEvalForm(short col, short row, const char *code, ResultType *res
         result->value = 0;
         return 0;
     }
+    if (evalSmallArithmetic(*this, col, row, code, result)) return 0;
     unsigned char *stack = static_cast<unsigned char *>(quirePoolTake(kSize));
     if (!stack) {
         sslib_mem_err("ssEvalForm");

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "arithmetic.h"
 #include "engine/alloc.h"
 #include "engine/labels.h"
 #include "stack.h"
@@ -21,21 +22,8 @@ namespace {
 
 // ---- arithmetic ----------------------------------------------------------
 
-// One arithmetic operand: its number, or why it has none (NA, ERR,
-// unusable).
-struct Term {
-    double value;
-    unsigned char kind;
-};
-
-Term cellTerm(CQuire &q, short col, short row) {
-    double value;
-    char *text;
-    unsigned char code = q.ssGetCellValue(col, row, &value, &text);
-    if (code == TYPE_ERR || code == TYPE_NA) return {0.0, code};
-    if (code == TYPE_TEXT) return {0.0, TYPE_NUMBER};  // a label counts as 0
-    return {value, TYPE_NUMBER};
-}
+using arithmetic::cellTerm;
+using arithmetic::Term;
 
 // Reads one operand in place and moves *pos past it.
 Term arithTerm(CQuire &q, const unsigned char *stack, short *pos) {
@@ -54,19 +42,6 @@ Term arithTerm(CQuire &q, const unsigned char *stack, short *pos) {
         }
         case ENTRY_NA: return {0.0, TYPE_NA};
         default: return {0.0, TYPE_ERR};  // ERR, or a string
-    }
-}
-
-bool isArithmetic(unsigned char op) { return op >= OP_NEGATE && op <= OP_POWER; }
-
-double compute(unsigned char op, double a, double b) {
-    switch (op) {
-        case OP_NEGATE: return -b;
-        case OP_ADD: return a + b;
-        case OP_SUBTRACT: return a - b;
-        case OP_MULTIPLY: return a * b;
-        case OP_DIVIDE: return a / b;
-        default: return std::pow(a, b);
     }
 }
 
@@ -194,20 +169,15 @@ bool judge(unsigned char op, const Side &a, const Side &b) {
 }  // namespace
 
 short CQuire::ssFileArith(unsigned char *stack, short *top, unsigned char opcode) {
-    if (!isArithmetic(opcode)) return TYPE_UNUSABLE;
+    if (!arithmetic::isArithmetic(opcode)) return TYPE_UNUSABLE;
     short pos = *top;
     const Term b = arithTerm(*this, stack, &pos);
     const Term a = opcode == OP_NEGATE ? Term{0.0, TYPE_NUMBER} : arithTerm(*this, stack, &pos);
-    // Each rule overrides the one before.
-    unsigned char verdict = TYPE_NUMBER;
-    if (a.kind == TYPE_NA || b.kind == TYPE_NA) verdict = TYPE_NA;
-    if (a.kind == TYPE_ERR || b.kind == TYPE_ERR) verdict = TYPE_ERR;
-    // Only a number is a zero divisor: 1 / NA stays NA.
-    if (opcode == OP_DIVIDE && b.kind == TYPE_NUMBER && b.value == 0.0) verdict = TYPE_ERR;
-    if (a.kind == TYPE_UNUSABLE || b.kind == TYPE_UNUSABLE) return TYPE_UNUSABLE;
+    const unsigned char verdict = arithmetic::verdict(opcode, a, b);
+    if (verdict == TYPE_UNUSABLE) return TYPE_UNUSABLE;
     *top = pos;
     bool pushed = verdict == TYPE_NUMBER
-                      ? pushNumber(*this, stack, top, compute(opcode, a.value, b.value))
+                      ? pushNumber(*this, stack, top, arithmetic::compute(opcode, a.value, b.value))
                       : pushMarker(*this, stack, top, verdict);
     return pushed ? 0 : TYPE_UNUSABLE;
 }

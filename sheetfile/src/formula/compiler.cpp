@@ -27,10 +27,10 @@ public:
         advance();
     }
 
-    bool compile() { return level(kJoin) && tok_.kind == TokenKind::End && out_.finish(); }
+    bool compile() { return level<kJoin>() && tok_.kind == TokenKind::End && out_.finish(); }
 
 private:
-    void advance() { tok_ = tokens_.next(); }
+    void advance() { tokens_.next(tok_); }
     bool accept(TokenKind kind) {
         if (tok_.kind != kind) return false;
         advance();
@@ -41,9 +41,14 @@ private:
     }
 
     bool expression();
-    bool level(Level l);
-    bool binary(Level l);
-    bool prefixed(Level prefix, Level operand);
+    // The levels are template arguments, so that the descent from one level
+    // to the next, taken for every operand, compiles to straight-line code.
+    template <Level L>
+    bool level();
+    template <Level L>
+    bool binary();
+    template <Level Prefix, Level Operand>
+    bool prefixed();
     bool power();
     bool primary();
     bool parenthesised();
@@ -66,29 +71,34 @@ private:
 // An expression inside parentheses or an argument list.
 bool Compiler::expression() {
     if (++depth_ > kMaxNesting) return false;
-    bool ok = level(kJoin);
+    bool ok = level<kJoin>();
     --depth_;
     return ok;
 }
 
-bool Compiler::level(Level l) {
-    switch (l) {
-        case kNot: return prefixed(kNot, kCompare);
-        case kSign: return prefixed(kSign, kPower);
-        case kPower: return power();
-        case kAtom: return primary();
-        default: return binary(l);
-    }
+template <Level L>
+bool Compiler::level() {
+    if constexpr (L == kNot)
+        return prefixed<kNot, kCompare>();
+    else if constexpr (L == kSign)
+        return prefixed<kSign, kPower>();
+    else if constexpr (L == kPower)
+        return power();
+    else if constexpr (L == kAtom)
+        return primary();
+    else
+        return binary<L>();
 }
 
 // One left-associative level: operand (op operand)*, each operator emitted
 // after its right operand.
-bool Compiler::binary(Level l) {
-    Level next = Level(l + 1);
-    if (!level(next)) return false;
-    while (const OperatorInfo *op = operatorHere(l)) {
+template <Level L>
+bool Compiler::binary() {
+    constexpr Level next = Level(L + 1);
+    if (!level<next>()) return false;
+    while (const OperatorInfo *op = operatorHere(L)) {
         advance();
-        if (!level(next) || !out_.byte(op->opcode)) return false;
+        if (!level<next>() || !out_.byte(op->opcode)) return false;
     }
     return true;
 }
@@ -96,13 +106,15 @@ bool Compiler::binary(Level l) {
 // A run of prefix operators, then the operand; the operators apply from the
 // innermost out, so they are emitted in reverse order of the text. A loop
 // rather than recursion, so that a long run costs no stack.
-bool Compiler::prefixed(Level prefix, Level operand) {
+template <Level Prefix, Level Operand>
+bool Compiler::prefixed() {
+    if (!operatorHere(Prefix)) return level<Operand>();  // the common case: no prefix at all
     std::string run;
-    while (const OperatorInfo *op = operatorHere(prefix)) {
+    while (const OperatorInfo *op = operatorHere(Prefix)) {
         run.push_back(char(op->opcode));
         advance();
     }
-    if (!level(operand)) return false;
+    if (!level<Operand>()) return false;
     for (auto it = run.rbegin(); it != run.rend(); ++it)
         if (!out_.byte(static_cast<unsigned char>(*it))) return false;
     return true;
@@ -115,7 +127,7 @@ bool Compiler::power() {
     if (!primary()) return false;
     while (const OperatorInfo *op = operatorHere(kPower)) {
         advance();
-        if (!prefixed(kSign, kAtom) || !out_.byte(op->opcode)) return false;
+        if (!prefixed<kSign, kAtom>() || !out_.byte(op->opcode)) return false;
     }
     return true;
 }

@@ -6,12 +6,11 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-Token make(TokenKind kind, const char *text, int length) {
-    Token t;
+void make(Token &t, TokenKind kind, const char *text, int length) {
+    t = Token();
     t.kind = kind;
     t.text = text;
     t.length = length;
-    return t;
 }
 
 // Length of `spelling` at `p` in any letter case, or 0.
@@ -24,81 +23,98 @@ int matchSpelling(const char *p, const char *spelling) {
     return n;
 }
 
+// The spellings each character can begin, in table order and ended by -1:
+// the operator scan tries only those. Four of one character would not build.
+constexpr int kMaxStarts = 3;
+struct SymbolStarts {
+    signed char of[256][kMaxStarts + 1];
+    constexpr SymbolStarts() : of() {
+        for (auto &list : of)
+            for (auto &s : list) s = -1;
+        for (int s = 0; s < kSymbolCount; ++s) {
+            signed char *list = of[(unsigned char)kSymbolText[s][0]];
+            int n = 0;
+            while (list[n] >= 0) ++n;
+            list[n] = static_cast<signed char>(s);
+        }
+    }
+};
+constexpr SymbolStarts kSymbolStarts{};
+
 }  // namespace
 
-Token Tokenizer::next() {
+void Tokenizer::next(Token &t) {
     while (isBlank(*p_)) ++p_;
     const char *start = p_;
     char c = *p_;
-    if (c == '\0') return make(TokenKind::End, start, 0);
-    if (c == '.' && p_[1] == '.') return p_ += 2, make(TokenKind::Dot, start, 2);
+    if (c == '\0') return make(t, TokenKind::End, start, 0);
+    if (c == '.' && p_[1] == '.') return p_ += 2, make(t, TokenKind::Dot, start, 2);
     if (isDigit(c) || (c == '.' && isDigit(p_[1]))) {
-        Token t = make(TokenKind::Number, start, 0);
+        make(t, TokenKind::Number, start, 0);
         t.length = scanNumber(p_, t.number);
         p_ += t.length;
-        return t;
+        return;
     }
-    if (c == '.') return ++p_, make(TokenKind::Dot, start, 1);
-    if (c == '$' || isAsciiLetter(c)) return word();
-    if (c == '@') return function();
-    if (c == '"') return string();
-    if (c == '(') return ++p_, make(TokenKind::LParen, start, 1);
-    if (c == ')') return ++p_, make(TokenKind::RParen, start, 1);
-    if (c == ',' || c == ';') return ++p_, make(TokenKind::Comma, start, 1);
-    return symbol();
+    if (c == '.') return ++p_, make(t, TokenKind::Dot, start, 1);
+    if (c == '$' || isAsciiLetter(c)) return word(t);
+    if (c == '@') return function(t);
+    if (c == '"') return string(t);
+    if (c == '(') return ++p_, make(t, TokenKind::LParen, start, 1);
+    if (c == ')') return ++p_, make(t, TokenKind::RParen, start, 1);
+    if (c == ',' || c == ';') return ++p_, make(t, TokenKind::Comma, start, 1);
+    return symbol(t);
 }
 
 // A cell address when the word has that shape, else a name. A "$" belongs
 // to addresses only, so a word with one that is no address is an error.
-Token Tokenizer::word() {
+void Tokenizer::word(Token &t) {
     const char *start = p_;
     CellAddress cell;
     int length = scanCellAddress(p_, cell);
     if (length > 0) {
-        if (!cell.inSheet) return make(TokenKind::Error, start, length);
+        if (!cell.inSheet) return make(t, TokenKind::Error, start, length);
         p_ += length;
-        Token t = make(TokenKind::Cell, start, length);
+        make(t, TokenKind::Cell, start, length);
         t.cell = cell;
-        return t;
+        return;
     }
-    if (*p_ == '$') return make(TokenKind::Error, start, 1);
+    if (*p_ == '$') return make(t, TokenKind::Error, start, 1);
     while (isNameChar(*p_)) ++p_;
-    return make(TokenKind::Name, start, int(p_ - start));
+    make(t, TokenKind::Name, start, int(p_ - start));
 }
 
-Token Tokenizer::function() {
+void Tokenizer::function(Token &t) {
     const char *name = ++p_;
     if (*p_ == '@') {
         ++p_;
-        return make(TokenKind::Function, name, 1);
+        return make(t, TokenKind::Function, name, 1);
     }
     while (isAsciiLetter(*p_) || isDigit(*p_)) ++p_;
-    if (p_ == name) return make(TokenKind::Error, name - 1, 1);
-    return make(TokenKind::Function, name, int(p_ - name));
+    if (p_ == name) return make(t, TokenKind::Error, name - 1, 1);
+    make(t, TokenKind::Function, name, int(p_ - name));
 }
 
-Token Tokenizer::string() {
+void Tokenizer::string(Token &t) {
     const char *body = ++p_;
     while (*p_ && *p_ != '"') ++p_;
     int length = int(p_ - body);
-    if (*p_ != '"' || length > kMaxStringLength) return make(TokenKind::Error, body - 1, 0);
+    if (*p_ != '"' || length > kMaxStringLength) return make(t, TokenKind::Error, body - 1, 0);
     ++p_;
-    return make(TokenKind::String, body, length);
+    make(t, TokenKind::String, body, length);
 }
 
 // The longest operator spelling at this point ("<=" before "<").
-Token Tokenizer::symbol() {
+void Tokenizer::symbol(Token &t) {
     int best = 0;
     Symbol found = Symbol::Plus;
-    for (int s = 0; s < kSymbolCount; ++s) {
-        int n = matchSpelling(p_, kSymbolText[s]);
-        if (n > best) best = n, found = Symbol(s);
+    for (const signed char *s = kSymbolStarts.of[(unsigned char)upperAscii(*p_)]; *s >= 0; ++s) {
+        int n = matchSpelling(p_, kSymbolText[*s]);
+        if (n > best) best = n, found = Symbol(*s);
     }
-    if (best == 0) return make(TokenKind::Error, p_, 1);
-    Token t = make(TokenKind::Operator, p_, best);
+    if (best == 0) return make(t, TokenKind::Error, p_, 1);
+    make(t, TokenKind::Operator, p_, best);
     t.symbol = found;
     p_ += best;
-    return t;
 }
 
 }  // namespace sheetfile::formula

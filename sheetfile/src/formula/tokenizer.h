@@ -34,16 +34,19 @@ struct Token {
 
 constexpr int kMaxStringLength = 255;
 
+// Tokens are written into the caller's token in place: a token built here
+// and copied out whole was read back before its last narrow writes had
+// settled, which stalled the processor on every token.
 class Tokenizer {
 public:
     explicit Tokenizer(const char *text) : p_(text) {}
-    Token next();
+    void next(Token &t);
 
 private:
-    Token word();
-    Token function();
-    Token string();
-    Token symbol();
+    void word(Token &t);
+    void function(Token &t);
+    void string(Token &t);
+    void symbol(Token &t);
     const char *p_;
 };
 
