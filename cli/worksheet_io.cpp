@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "CQuire.h"
@@ -69,6 +71,12 @@ Workbook::~Workbook() {
 bool bigSheet(CQuire &engine) { return engine.Recalc && engine.Recalc->CTblEntrys > 10000; }
 
 bool inputReadable(const std::string &path, Reporter &report) {
+    // A folder opens for reading here and only fails at the first read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        report.error(path, "cannot open: it is a folder, not a file");
+        return false;
+    }
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         report.error(path, std::string("cannot open: ") + std::strerror(errno));
@@ -80,12 +88,12 @@ bool inputReadable(const std::string &path, Reporter &report) {
 
 int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report) {
+    if (!inputReadable(path, report)) return kExitNoInput;
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Unknown) {
         report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
         return kExitUsage;
     }
-    if (!inputReadable(path, report)) return kExitNoInput;
     std::vector<char> name = writable(path);
     if (kind == FileKind::Qsf) {
         if (engine.sslib_open(name.data(), nullptr)) return kExitOk;

@@ -58,6 +58,8 @@ TEST_F(Cli, Eval) {
         {"'@DATE(126,12,22)'", "46378.00\n"},  // years since 1900 run past 1999
         {"'@DATE(200,1,1)'", "ERR\n"},
         {"'@DATEVALUE(\"31-Dec-99\")'", "36525.00\n"},
+        {"'#NOT#0'", "1.00\n"},  // #NOT# binds more loosely than a leading +
+        {"'#NOT#1=2'", "1.00\n"},
     };
     for (const auto &c : cases) {
         Outcome r = quire(std::string("eval ") + c.args);
@@ -162,9 +164,13 @@ TEST_F(Cli, SheetRefusals) {
     EXPECT_EQ(two.code, 64);
     Outcome format = quire("sheet --format xml -", "A1\t1\n");
     EXPECT_EQ(format.code, 64);
-    Outcome empty = quire("sheet", "# nothing\n\n");
-    EXPECT_EQ(empty.code, 0);
-    EXPECT_EQ(empty.out, "");
+    // A text without cells is an empty sheet: printed, and saved when asked.
+    const std::string saved = scratch("empty.qsf");
+    Outcome empty = quire("sheet --save " + saved, "# nothing\n\n");
+    EXPECT_EQ(empty.code, 0) << empty.err;
+    EXPECT_EQ(empty.out, "   A\n1\n");
+    EXPECT_EQ(quire("show --format json " + saved).out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
+    EXPECT_EQ(quire("sheet --format json", "").out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
     std::string longText(2048, 'x');
     Outcome tooLong = quire("sheet", "A1\t" + longText + "\nA2\tok\n");
     EXPECT_EQ(tooLong.code, 65);
@@ -176,10 +182,8 @@ TEST_F(Cli, SheetRefusals) {
 // failure, never an empty success.
 TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     Outcome dir = quire("sheet " + ::testing::TempDir());
-    // Windows refuses to open a folder as a file; elsewhere the read fails.
-    EXPECT_TRUE((dir.code == 74 && contains(dir.err, "cannot read")) ||
-                (dir.code == 66 && contains(dir.err, "cannot open")))
-        << dir.code << " " << dir.err;
+    EXPECT_EQ(dir.code, 66) << dir.err;
+    EXPECT_TRUE(contains(dir.err, "cannot open: it is a folder, not a file")) << dir.err;
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";

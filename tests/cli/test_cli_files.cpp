@@ -59,6 +59,8 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
     const std::string missing = dir + "/missing.qsf";
     const std::string out = dir + "/out.qsf";
     const std::string binary = dir + "/binary.csv";
+    const std::string folder = dir + "/folder.qsf";
+    std::filesystem::create_directories(folder);
     std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     struct {
         std::string args;
@@ -69,13 +71,17 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"show " + qsf + " NOT..A_RANGE", 64, "is not a range"},
         {"show " + missing, 66, "missing.qsf: cannot open"},
         {"show " + damaged, 65, "damaged.qsf"},
+        {"show " + folder, 66, "folder.qsf: cannot open: it is a folder"},
+        {"show " + dir, 66, "cannot open: it is a folder"},
         {"recalc", 64, "FILE is required"},
         {"recalc " + missing, 66, "cannot open"},
         {"recalc " + damaged + " -o " + out, 65, "damaged.qsf"},
+        {"recalc " + folder, 66, "it is a folder"},
         {"convert " + qsf + " " + dir + "/x.doc", 64, "unknown kind of file"},
         {"convert " + missing + " " + dir + "/x.wk1", 66, "cannot open"},
         {"convert " + damaged + " " + dir + "/x.wk1", 65, "damaged.qsf"},
         {"convert " + binary + " " + dir + "/x.wk1", 65, "binary.csv: not a text file"},
+        {"convert " + folder + " " + out, 66, "it is a folder"},
         {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
         {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
         {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
@@ -83,6 +89,7 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"import " + dir + "/t.txt " + dir + "/x.txt", 64, "must be a .qsf or .wk1"},
         {"import " + dir + "/none.txt " + out, 66, "cannot open"},
         {"import " + qsf + " " + out, 65, "not a text file"},
+        {"import " + dir + " " + out, 66, "it is a folder"},
         {"names " + qsf + " --define 1BAD B2..B3", 64, "not a usable name"},
         {"names " + qsf + " --define COSTS NOWHERE", 64, "is not a range"},
         {"names " + missing, 66, "cannot open"},
@@ -127,6 +134,19 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     Outcome text = quire("convert " + qsf + " " + csv);
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(slurp(csv).substr(0, 10), "Item,Cost,");
+
+    // Delimited text has no quoting: a text holding the separator would come
+    // back as two cells, so the sheet is refused and nothing is written.
+    const std::string commas = dir + "/commas.qsf", split = dir + "/split.csv";
+    ASSERT_EQ(quire("sheet --save " + commas + " -", "A1\t'Pump, spare\nB1\t+A1\nA2\t7\n").code, 0);
+    Outcome refused = quire("convert " + commas + " " + split);
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_TRUE(contains(refused.err, "split.csv: A1 holds the separator ','")) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(split));
+    const std::string semi = dir + "/semi.csv", again = dir + "/again.qsf";
+    ASSERT_EQ(quire("convert --sep ';' " + commas + " " + semi).code, 0);
+    ASSERT_EQ(quire("convert --sep ';' " + semi + " " + again).code, 0);
+    EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\n");
 }
 
 TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
