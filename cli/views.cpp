@@ -93,21 +93,6 @@ void printDelimited(const Grid &g, std::FILE *out, bool csv) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when the byte
-// starts none (a label from an older file may hold single-byte characters).
-size_t utf8SequenceAt(const std::string &text, size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) ||
-        (b == 0xF4 && b1 > 0x8F))
-        return 0;  // overlong forms, surrogates, past U+10FFFF
-    return n;
-}
-
 // JSON is UTF-8: a byte that begins no UTF-8 character is written as the
 // character of the same number, so the document stays valid.
 std::string jsonString(const std::string &text) {
@@ -118,7 +103,7 @@ std::string jsonString(const std::string &text) {
             s += '\\';
             s += char(ch);
         } else if (ch < 0x20 || ch >= 0x80) {
-            const size_t n = ch >= 0x80 ? utf8SequenceAt(text, i) : 0;
+            const size_t n = ch >= 0x80 ? utf8Sequence(text, i) : 0;
             if (n > 0) {
                 s.append(text, i, n);
                 i += n - 1;

@@ -111,10 +111,25 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
         report.error(path, "not a text file");
         return kExitDataErr;
     }
-    engine.sslib_read_ascii(path.c_str(), separator.c_str());
-    if (engine.sheet) return kExitOk;
-    report.error(path, "could not be read");
-    return kExitDataErr;
+    return readDelimited(engine, path, separator, report);
+}
+
+int readDelimited(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report) {
+    // The import keeps the lines before one it cannot take whole (too long,
+    // past the last row, too many fields) and says so through the engine's
+    // messages; a part of the file is not the file.
+    const long before = engineMessageCount();
+    const short rc = engine.sslib_read_ascii(path.c_str(), separator.c_str());
+    if (!engine.sheet || rc != 0) {
+        report.error(path, "could not be read");
+        return kExitDataErr;
+    }
+    if (engineMessageCount() != before) {
+        report.error(path, "the file was not read whole; nothing is shown or written");
+        return kExitDataErr;
+    }
+    return kExitOk;
 }
 
 int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,

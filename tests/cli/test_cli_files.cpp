@@ -61,6 +61,13 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
     const std::string binary = dir + "/binary.csv";
     const std::string folder = dir + "/folder.qsf";
     std::filesystem::create_directories(folder);
+    // Delimited text the import cannot take whole: it keeps the lines
+    // before the trouble, which is not the file.
+    const std::string longLine = dir + "/long.txt", wide = dir + "/wide.csv";
+    std::ofstream(longLine, std::ios::binary) << "a\tb\n" << std::string(3000, 'x') << "\nc\td\n";
+    std::string fields = "1";
+    for (int i = 0; i < 300; ++i) fields += ",1";
+    std::ofstream(wide, std::ios::binary) << fields << "\n";
     std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     struct {
         std::string args;
@@ -90,6 +97,10 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"import " + dir + "/none.txt " + out, 66, "cannot open"},
         {"import " + qsf + " " + out, 65, "not a text file"},
         {"import " + dir + " " + out, 66, "it is a folder"},
+        {"import " + longLine + " " + out, 65, "long.txt: the file was not read whole"},
+        {"import " + wide + " " + out, 65, "wide.csv: the file was not read whole"},
+        {"convert " + longLine + " " + out, 65, "line 2 is longer than 2047 characters"},
+        {"show " + wide, 65, "lines with more than 256 fields"},
         {"names " + qsf + " --define 1BAD B2..B3", 64, "not a usable name"},
         {"names " + qsf + " --define COSTS NOWHERE", 64, "is not a range"},
         {"names " + missing, 66, "cannot open"},
