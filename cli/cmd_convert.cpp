@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CQuire.h"
-#include "cell_view.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "report.h"
@@ -17,24 +16,6 @@ struct ConvertOptions {
     std::string input, output, separator;
     bool recalc = false;
 };
-
-// Delimited text has no quoting: a text holding the separator would read
-// back as two cells, so such a sheet is refused before anything is written.
-bool textsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
-                         Reporter &report) {
-    const auto &u = engine.usedRange;
-    for (short r = u.row1; r <= u.row2; ++r)
-        for (short c = u.col1; c <= u.col2; ++c) {
-            const CellView v = viewCell(engine, c, r, false);
-            const bool text = v.kind == CellKind::Label ||
-                              (v.kind == CellKind::Formula && !v.hasNumber && !v.err && !v.na);
-            if (!text || v.text.find(sep) == std::string::npos) continue;
-            report.error(path, cellName(c, r) + " holds the separator '" + sep +
-                                   "', which would split it; choose another with --sep");
-            return false;
-        }
-    return true;
-}
 
 int runConvert(const ConvertOptions &o, const Io &io) {
     Reporter report(io.err, "convert");
@@ -49,8 +30,6 @@ int runConvert(const ConvertOptions &o, const Io &io) {
         warnCircular(engine, o.input, report);
     }
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
-    if (fileKind(o.output) == FileKind::Delimited && !textsAvoidSeparator(engine, o.output, sep, report))
-        return kExitDataErr;
     return writeWorksheet(engine, o.output, sep, report);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CQuire.h"
+#include "cell_view.h"
 #include "exit_codes.h"
 #include "report.h"
 #include "text_sheet.h"
@@ -46,6 +47,24 @@ bool outputWritable(const std::string &path) {
     if (!f) return false;
     std::fclose(f);
     if (!existed) std::remove(path.c_str());
+    return true;
+}
+
+// Delimited text has no quoting: a text holding the separator would read
+// back as two cells, so such a sheet is refused before anything is written.
+bool textsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
+                         Reporter &report) {
+    const auto &u = engine.usedRange;
+    for (short r = u.row1; r <= u.row2; ++r)
+        for (short c = u.col1; c <= u.col2; ++c) {
+            const CellView v = viewCell(engine, c, r, false);
+            const bool text = v.kind == CellKind::Label ||
+                              (v.kind == CellKind::Formula && !v.hasNumber && !v.err && !v.na);
+            if (!text || v.text.find(sep) == std::string::npos) continue;
+            report.error(path, cellName(c, r) + " holds the separator '" + sep +
+                                   "', which would split it in two; use another separator");
+            return false;
+        }
     return true;
 }
 
@@ -143,6 +162,8 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
         report.error(path, std::string("cannot create: ") + std::strerror(errno));
         return kExitCantCreate;
     }
+    if (kind == FileKind::Delimited && !textsAvoidSeparator(engine, path, separator, report))
+        return kExitDataErr;
     std::vector<char> name = writable(path);
     short rc = 0;
     if (kind == FileKind::Qsf)

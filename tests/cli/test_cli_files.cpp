@@ -154,6 +154,9 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     EXPECT_EQ(refused.code, 65);
     EXPECT_TRUE(contains(refused.err, "split.csv: A1 holds the separator ','")) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(split));
+    EXPECT_EQ(quire("sheet --save " + split + " -", "A1\t'a,b\n").code, 65);
+    EXPECT_EQ(quire("recalc " + commas + " -o " + split).code, 65);
+    EXPECT_FALSE(std::filesystem::exists(split));
     const std::string semi = dir + "/semi.csv", again = dir + "/again.qsf";
     ASSERT_EQ(quire("convert --sep ';' " + commas + " " + semi).code, 0);
     ASSERT_EQ(quire("convert --sep ';' " + semi + " " + again).code, 0);
