@@ -48,6 +48,11 @@ TEST_F(CliFiles, ShowPrintsWhatTheFileHolds) {
     Outcome again = quire("sheet --cell B4 -", typed.out);
     EXPECT_EQ(again.out, "420.00\n");
     EXPECT_EQ(quire("show --cell B3 --formulas " + qsf).out, "+B2*2.5\n");
+    // One cell is quoted as the format asks.
+    EXPECT_EQ(quire("show --cell B4 --format json " + qsf).out,
+              "{\"cell\": \"B4\", \"kind\": \"formula\", \"text\": \"420.00\", \"value\": 420, "
+              "\"formula\": \"@SUM(B2..B3)\"}\n");
+    EXPECT_EQ(quire("sheet --cell A1 --format csv -", "A1\t'x,\"y\"\n").out, "\"x,\"\"y\"\"\"\n");
     Outcome grid = quire("show --format grid " + qsf);
     EXPECT_EQ(grid.out, "     A      B\n1  Item     Cost\n2  Pump   120.00\n3  Tank   300.00\n"
                         "4  Total  420.00\n");
