@@ -95,11 +95,11 @@ TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &
     std::string line, address, text;
     size_t pos = 0;
     while (pos < data.size()) {
-        size_t eol = data.find('\n', pos);
+        // Lines end in LF, CR LF, or a CR alone (older editors).
+        size_t eol = data.find_first_of("\r\n", pos);
         if (eol == std::string::npos) eol = data.size();
         line.assign(data, pos, eol - pos);
-        pos = eol + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = eol + (data.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
         progress.update(++number);
         if (blankOrComment(line)) continue;
         splitLine(line, address, text);

@@ -134,6 +134,18 @@ TEST_F(Cli, SheetRecalculatesForwardReferences) {
     EXPECT_EQ(r.out, "     A\n1  40.00\n2   4.00\n");
 }
 
+// A text sheet reads the same whatever ends its lines.
+TEST_F(Cli, SheetLineEnds) {
+    for (const char *text : {"A1\t5\nA2\t+A1*2\n", "A1\t5\r\nA2\t+A1*2\r\n", "A1\t5\rA2\t+A1*2\r",
+                             "A1\t5\r\n\r\nA2\t+A1*2", "A1\t5\rA2\t+A1*2\n"}) {
+        Outcome r = quire("sheet --format list", text);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "A1\t5.00\nA2\t10.00\n") << testing::PrintToString(std::string(text));
+    }
+    // Line numbers in messages count a CR alone as a line end too.
+    EXPECT_TRUE(contains(quire("sheet", "A1\t5\rX\t1\r").err, "<stdin>:2: 'X'"));
+}
+
 TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
     Outcome r = quire("sheet",
                   "A1\t1\n"
