@@ -23,7 +23,7 @@ struct EvalOptions {
 
 int runEval(const EvalOptions &o, const Io &io) {
     Reporter report(io.err, "eval");
-    if (o.formula.empty()) {
+    if (o.formula.find_first_not_of(" \t") == std::string::npos) {
         report.error("", "no formula given");
         return kExitUsage;
     }

@@ -77,6 +77,7 @@ TEST_F(Cli, EvalRefusals) {
     } cases[] = {
         {"", 64, "FORMULA is required"},
         {"''", 64, "no formula given"},
+        {"'   '", 64, "no formula given"},
         {"'+' ", 65, "not a valid formula: the formula ends too early: +"},
         {"'@NOSUCH(1)'", 65, "not a valid formula: unknown function @NOSUCH"},
         {"1 2", 64, "not expected"},
