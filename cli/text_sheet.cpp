@@ -122,7 +122,9 @@ TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &
         std::memset(cell.get(), 0, sizeof *cell);
         std::memcpy(cell->text, text.data(), text.size());
         const short gc = short(col + 1), gr = short(row + 1);
-        const bool stored = engine.sslib_put_data_into_SS(gc, gr, cell.get(), -1) >= 0;
+        // The engine's own choice (mode -1) takes "$B$1*2" for a label; the
+        // sheet's rule, which does not, says formula with mode 1.
+        const bool stored = engine.sslib_put_data_into_SS(gc, gr, cell.get(), formulaText ? 1 : -1) >= 0;
         if (formulaText && (!stored || !engine.sslib_is_formula(gc, gr))) {
             // The engine keeps a leading number of a text it cannot compile;
             // a sheet typed by hand wants the mistake shown instead.

@@ -147,6 +147,20 @@ TEST_F(Cli, SheetLineEnds) {
     EXPECT_TRUE(contains(quire("sheet", "A1\t5\rX\t1\r").err, "<stdin>:2: 'X'"));
 }
 
+// A formula may start with an absolute reference; it is neither taken for
+// a label nor for a sheet that is full, and the lines after it are read.
+TEST_F(Cli, SheetFormulasStartingWithDollar) {
+    Outcome r = quire("sheet --format list", "A1\t4\nA2\t$A$1*2\nA3\t$A1+A2\nA4\t+A3+1\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "A1\t4.00\nA2\t8.00\nA3\t12.00\nA4\t13.00\n");
+    Outcome bad = quire("sheet --format list", "A1\t$A$1)\nA2\t5\n");
+    EXPECT_EQ(bad.code, 65);
+    EXPECT_TRUE(contains(bad.err, "<stdin>:1: A1: not a valid formula: unexpected ')' at position 5"))
+        << bad.err;
+    EXPECT_EQ(bad.out, "A2\t5.00\n");
+}
+
 TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
     Outcome r = quire("sheet",
                   "A1\t1\n"
