@@ -173,6 +173,9 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
     else
         rc = engine.sslib_write_ascii(path.c_str(), separator.c_str());
     if (rc == 0) return kExitOk;
+    // Worksheet files are written beside the target and renamed over it;
+    // delimited text is written in place, and a part of it is no file.
+    if (kind == FileKind::Delimited) std::remove(path.c_str());
     report.error(path, "could not be written");
     return kExitCantCreate;
 }

@@ -1,5 +1,7 @@
 // The quire program as a user runs it: parsing, help, exit codes, eval and
 // sheet.
+#include <filesystem>
+
 #include "cli_run.h"
 
 namespace {
@@ -217,6 +219,26 @@ TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     const std::string input = writeTemp("full_in.txt", "A1\t5\n");
     for (const std::string &args : {std::string("eval '+1'"), "sheet " + input})
         EXPECT_EQ(runProgram(program(), splitWords(args), "", "/dev/full").code, 74) << args;
+
+    // Delimited text and reports are written in place; what a failed write
+    // left of them is removed (here the link to the full device).
+    const std::string sheet = scratch("full_src.qsf");
+    ASSERT_EQ(quire("sheet --save " + sheet + " -", "A1\t5\nA2\t'x\n").code, 0);
+    struct {
+        std::string args, path;
+        int code;
+    } writes[] = {
+        {"export " + sheet + " ", scratch("full_report.txt"), 74},
+        {"convert " + sheet + " ", scratch("full_text.txt"), 73},
+    };
+    for (const auto &w : writes) {
+        std::filesystem::remove(w.path);
+        std::filesystem::create_symlink("/dev/full", w.path);
+        Outcome r = quire(w.args + w.path);
+        EXPECT_EQ(r.code, w.code) << w.args << r.err;
+        EXPECT_TRUE(contains(r.err, "could not be written")) << r.err;
+        EXPECT_FALSE(std::filesystem::is_symlink(w.path)) << w.args;
+    }
 }
 
 // The example a newcomer runs first: the loan is paid off in its last year.
