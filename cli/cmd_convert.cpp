@@ -29,8 +29,8 @@ int runConvert(const ConvertOptions &o, const Io &io) {
         engine.sslib_recalc(1);
         warnCircular(engine, o.input, report);
     }
-    return writeWorksheet(engine, o.output,
-                          o.separator.empty() ? defaultSeparator(o.output) : o.separator, report);
+    const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
+    return writeWorksheet(engine, o.output, sep, report);
 }
 
 struct ImportOptions {
@@ -53,11 +53,8 @@ int runImport(const ImportOptions &o, const Io &io) {
     Workbook book;
     CQuire &engine = *book.engine;
     const std::string sep = o.separator.empty() ? defaultSeparator(o.input) : o.separator;
-    engine.sslib_read_ascii(o.input.c_str(), sep.c_str());
-    if (!engine.sheet) {
-        report.error(o.input, "could not be read");
-        return kExitDataErr;
-    }
+    const int rc = readDelimited(engine, o.input, sep, report);
+    if (rc != kExitOk) return rc;
     return writeWorksheet(engine, o.output, sep, report);
 }
 

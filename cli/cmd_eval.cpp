@@ -23,7 +23,7 @@ struct EvalOptions {
 
 int runEval(const EvalOptions &o, const Io &io) {
     Reporter report(io.err, "eval");
-    if (o.formula.empty()) {
+    if (o.formula.find_first_not_of(" \t") == std::string::npos) {
         report.error("", "no formula given");
         return kExitUsage;
     }
@@ -39,8 +39,11 @@ int runEval(const EvalOptions &o, const Io &io) {
         return kExitIoErr;
     }
     auto cell = std::make_unique<GRIDCELL>();
-    // A text that does not start like a formula ("5", "1E3") is one here.
-    const std::string text = engine.sslib_is_formulastr(o.formula.c_str()) ? o.formula : "+" + o.formula;
+    // A text that does not start like a formula ("5", "1E3", "#NOT#0") is one
+    // here. The parentheses keep a leading #NOT#, which binds more loosely
+    // than a unary +, whole.
+    const std::string text =
+        engine.sslib_is_formulastr(o.formula.c_str()) ? o.formula : "+(" + o.formula + ")";
     if (text.size() >= sizeof cell->text) {
         report.error("", "the formula is too long");
         return kExitDataErr;

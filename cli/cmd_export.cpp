@@ -66,8 +66,11 @@ int runExport(const ExportOptions &o, const Io &io) {
                        : engine.sslib_write_ascii_equip(o.report.c_str(), o.separator.c_str(),
                                                         first, last, o.append ? 2 : 1);
     if (written != 0) {
+        // The report is written in place: what a failed write left of it is
+        // no report. Appended rows are left with the rows before them.
+        if (!o.append) std::remove(o.report.c_str());
         report.error(o.report, "the report could not be written");
-        return kExitCantCreate;
+        return kExitIoErr;
     }
     if (isReportName(o.report)) {
         char database[512] = "";

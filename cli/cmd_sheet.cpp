@@ -24,6 +24,7 @@ int runSheet(const SheetOptions &o, const Io &io) {
     const std::string name = fromStdin ? "<stdin>" : o.path;
     std::FILE *in = io.in;
     if (!fromStdin) {
+        if (!inputReadable(o.path, report)) return kExitNoInput;
         in = std::fopen(o.path.c_str(), "rb");
         if (!in) {
             report.error(o.path, std::string("cannot open: ") + std::strerror(errno));
@@ -40,7 +41,9 @@ int runSheet(const SheetOptions &o, const Io &io) {
     const TextSheetResult loaded = readTextSheet(engine, in, name, report);
     if (!fromStdin) std::fclose(in);
     report.finish();
-    if (loaded.exitCode == kExitIoErr || loaded.stored == 0) return loaded.exitCode;
+    // An empty text is an empty sheet; a text of bad lines only is no sheet.
+    if (loaded.exitCode == kExitIoErr || (loaded.stored == 0 && loaded.exitCode != kExitOk))
+        return loaded.exitCode;
 
     engine.sslib_recalc(1);
     warnCircular(engine, name, report);

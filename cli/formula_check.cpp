@@ -82,9 +82,14 @@ std::string wordProblem(CQuire &engine, const std::string &s) {
             continue;
         }
         if (isLetter(c) && (i == 0 || (!isWordChar(s[i - 1]) && s[i - 1] != '.'))) {
+            // An absolute row ("B$1") belongs to the cell reference.
+            std::string word;
             size_t j = i;
-            while (j < s.size() && isWordChar(s[j])) ++j;
-            const std::string word = s.substr(i, j - i);
+            while (j < s.size() &&
+                   (isWordChar(s[j]) || (s[j] == '$' && j + 1 < s.size() && isDigit(s[j + 1])))) {
+                if (s[j] != '$') word += s[j];
+                ++j;
+            }
             size_t letters = 0;
             while (letters < word.size() && isLetter(word[letters])) ++letters;
             const bool cellLike = letters > 0 && letters <= 2 && letters < word.size() &&

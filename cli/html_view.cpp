@@ -6,13 +6,27 @@
 
 #include "CQuire.h"
 #include "cell_view.h"
+#include "report.h"
 #include "views.h"
 
 namespace {
 
+// The page is UTF-8: a byte that begins no UTF-8 character becomes the
+// character of the same number, as in the JSON output.
 std::string escapeHtml(const std::string &text) {
     std::string s;
-    for (char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            const size_t n = utf8Sequence(text, i);
+            if (n == 0) {
+                s += "&#" + std::to_string(static_cast<unsigned char>(ch)) + ";";
+            } else {
+                s.append(text, i, n);
+                i += n - 1;
+            }
+            continue;
+        }
         switch (ch) {
         case '&': s += "&amp;"; break;
         case '<': s += "&lt;"; break;

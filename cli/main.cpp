@@ -38,6 +38,7 @@ std::vector<std::string> argumentsOf(int argc, char **argv) {
 // carry the command's name like quire's, with the bytes that would not
 // print escaped.
 void engineMessage(const char *message, void *user) {
+    ++engineMessageCount();
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::fprintf(stderr, "quire %s: %s\n", static_cast<const std::string *>(user)->c_str(),

@@ -14,22 +14,30 @@
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at s[i] (2 to 4), or 0.
-size_t utf8Sequence(const std::string &s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return n;
-}
-
 double seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
+
+size_t utf8Sequence(const std::string &s, size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) ||
+        (b == 0xF4 && b1 > 0x8F))
+        return 0;  // overlong forms, surrogates, past U+10FFFF
+    return n;
+}
+
+long &engineMessageCount() {
+    static long count = 0;
+    return count;
+}
 
 std::string printable(const std::string &text) {
     std::string out;

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <string>
 
+// Length of the well-formed UTF-8 sequence at s[i] (2 to 4), or 0 when the
+// byte starts none (a label from an older file may hold single-byte
+// characters).
+size_t utf8Sequence(const std::string &s, size_t i);
+
 // `text` with every byte that is not printable written as \t, \r, \n or
 // \xNN. Well-formed UTF-8 sequences are kept.
 std::string printable(const std::string &text);
@@ -34,6 +39,10 @@ private:
     int cap_;
     int errors_ = 0;
 };
+
+// How many messages the engine has sent so far; the program's message sink
+// counts them, so a caller can tell that a call it made had something to say.
+long &engineMessageCount();
 
 // A progress line on standard error, shown only when it is a terminal and
 // the job has already run for a moment; cleared at the end.

@@ -95,11 +95,11 @@ TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &
     std::string line, address, text;
     size_t pos = 0;
     while (pos < data.size()) {
-        size_t eol = data.find('\n', pos);
+        // Lines end in LF, CR LF, or a CR alone (older editors).
+        size_t eol = data.find_first_of("\r\n", pos);
         if (eol == std::string::npos) eol = data.size();
         line.assign(data, pos, eol - pos);
-        pos = eol + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = eol + (data.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
         progress.update(++number);
         if (blankOrComment(line)) continue;
         splitLine(line, address, text);
@@ -122,7 +122,9 @@ TextSheetResult readTextSheet(CQuire &engine, std::FILE *in, const std::string &
         std::memset(cell.get(), 0, sizeof *cell);
         std::memcpy(cell->text, text.data(), text.size());
         const short gc = short(col + 1), gr = short(row + 1);
-        const bool stored = engine.sslib_put_data_into_SS(gc, gr, cell.get(), -1) >= 0;
+        // The engine's own choice (mode -1) takes "$B$1*2" for a label; the
+        // sheet's rule, which does not, says formula with mode 1.
+        const bool stored = engine.sslib_put_data_into_SS(gc, gr, cell.get(), formulaText ? 1 : -1) >= 0;
         if (formulaText && (!stored || !engine.sslib_is_formula(gc, gr))) {
             // The engine keeps a leading number of a text it cannot compile;
             // a sheet typed by hand wants the mistake shown instead.

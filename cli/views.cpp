@@ -93,13 +93,22 @@ void printDelimited(const Grid &g, std::FILE *out, bool csv) {
     }
 }
 
+// JSON is UTF-8: a byte that begins no UTF-8 character is written as the
+// character of the same number, so the document stays valid.
 std::string jsonString(const std::string &text) {
     std::string s = "\"";
-    for (unsigned char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
         if (ch == '"' || ch == '\\') {
             s += '\\';
             s += char(ch);
-        } else if (ch < 0x20) {
+        } else if (ch < 0x20 || ch >= 0x80) {
+            const size_t n = ch >= 0x80 ? utf8Sequence(text, i) : 0;
+            if (n > 0) {
+                s.append(text, i, n);
+                i += n - 1;
+                continue;
+            }
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", ch);
             s += buf;
@@ -119,6 +128,20 @@ const char *kindName(CellKind k) {
     }
 }
 
+std::string jsonCell(const CellView &v, int col, int row) {
+    std::string obj = "{\"cell\": " + jsonString(cellName(col, row)) + ", \"kind\": \"" +
+                      kindName(v.kind) + "\", \"text\": " + jsonString(v.text);
+    if (v.hasNumber && std::isfinite(v.number)) {
+        char num[40];
+        std::snprintf(num, sizeof num, "%.17g", v.number);
+        obj += std::string(", \"value\": ") + num;
+    }
+    if (v.err) obj += ", \"error\": \"ERR\"";
+    if (v.na) obj += ", \"error\": \"NA\"";
+    if (v.kind == CellKind::Formula) obj += ", \"formula\": " + jsonString(v.formula);
+    return obj + "}";
+}
+
 // One object per cell that is not empty, in row order.
 void printJson(const Grid &g, const Area &a, std::FILE *out) {
     std::fprintf(out, "{\"range\": \"%s..%s\", \"cells\": [", cellName(a.col1, a.row1).c_str(),
@@ -128,18 +151,7 @@ void printJson(const Grid &g, const Area &a, std::FILE *out) {
         for (size_t c = 0; c < g[r].size(); ++c) {
             const CellView &v = g[r][c];
             if (v.kind == CellKind::Empty) continue;
-            std::string obj = "{\"cell\": " + jsonString(cellName(a.col1 + int(c), a.row1 + int(r))) +
-                              ", \"kind\": \"" + kindName(v.kind) + "\", \"text\": " +
-                              jsonString(v.text);
-            if (v.hasNumber && std::isfinite(v.number)) {
-                char num[40];
-                std::snprintf(num, sizeof num, "%.17g", v.number);
-                obj += std::string(", \"value\": ") + num;
-            }
-            if (v.err) obj += ", \"error\": \"ERR\"";
-            if (v.na) obj += ", \"error\": \"NA\"";
-            if (v.kind == CellKind::Formula) obj += ", \"formula\": " + jsonString(v.formula);
-            obj += "}";
+            const std::string obj = jsonCell(v, a.col1 + int(c), a.row1 + int(r));
             std::fprintf(out, "%s\n  %s", first ? "" : ",", obj.c_str());
             first = false;
         }
@@ -204,8 +216,14 @@ int printView(CQuire &engine, const ViewOptions &view, std::FILE *out, Reporter 
             report.error("", "'" + view.cell + "' is not a cell address (A1 to IV8192)");
             return kExitUsage;
         }
+        // The one cell is quoted as the format asks; the other formats print
+        // its text as it stands.
         CellView v = viewCell(engine, col, row, formulas);
-        std::fprintf(out, "%s\n", v.text.c_str());
+        const std::string text = view.format == "json"  ? jsonCell(v, col, row)
+                                 : view.format == "csv" ? csvField(v.text)
+                                 : view.format == "tsv" ? tsvField(v.text)
+                                                        : v.text;
+        std::fprintf(out, "%s\n", text.c_str());
         return kExitOk;
     }
     if (a.col1 > a.col2 || a.row1 > a.row2) return kExitOk;

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "CQuire.h"
+#include "cell_view.h"
 #include "exit_codes.h"
 #include "report.h"
 #include "text_sheet.h"
@@ -47,6 +50,24 @@ bool outputWritable(const std::string &path) {
     return true;
 }
 
+// Delimited text has no quoting: a text holding the separator would read
+// back as two cells, so such a sheet is refused before anything is written.
+bool textsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
+                         Reporter &report) {
+    const auto &u = engine.usedRange;
+    for (short r = u.row1; r <= u.row2; ++r)
+        for (short c = u.col1; c <= u.col2; ++c) {
+            const CellView v = viewCell(engine, c, r, false);
+            const bool text = v.kind == CellKind::Label ||
+                              (v.kind == CellKind::Formula && !v.hasNumber && !v.err && !v.na);
+            if (!text || v.text.find(sep) == std::string::npos) continue;
+            report.error(path, cellName(c, r) + " holds the separator '" + sep +
+                                   "', which would split it in two; use another separator");
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 FileKind fileKind(const std::string &path) {
@@ -69,6 +90,12 @@ Workbook::~Workbook() {
 bool bigSheet(CQuire &engine) { return engine.Recalc && engine.Recalc->CTblEntrys > 10000; }
 
 bool inputReadable(const std::string &path, Reporter &report) {
+    // A folder opens for reading here and only fails at the first read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        report.error(path, "cannot open: it is a folder, not a file");
+        return false;
+    }
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         report.error(path, std::string("cannot open: ") + std::strerror(errno));
@@ -80,12 +107,12 @@ bool inputReadable(const std::string &path, Reporter &report) {
 
 int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report) {
+    if (!inputReadable(path, report)) return kExitNoInput;
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Unknown) {
         report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
         return kExitUsage;
     }
-    if (!inputReadable(path, report)) return kExitNoInput;
     std::vector<char> name = writable(path);
     if (kind == FileKind::Qsf) {
         if (engine.sslib_open(name.data(), nullptr)) return kExitOk;
@@ -103,10 +130,25 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
         report.error(path, "not a text file");
         return kExitDataErr;
     }
-    engine.sslib_read_ascii(path.c_str(), separator.c_str());
-    if (engine.sheet) return kExitOk;
-    report.error(path, "could not be read");
-    return kExitDataErr;
+    return readDelimited(engine, path, separator, report);
+}
+
+int readDelimited(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report) {
+    // The import keeps the lines before one it cannot take whole (too long,
+    // past the last row, too many fields) and says so through the engine's
+    // messages; a part of the file is not the file.
+    const long before = engineMessageCount();
+    const short rc = engine.sslib_read_ascii(path.c_str(), separator.c_str());
+    if (!engine.sheet || rc != 0) {
+        report.error(path, "could not be read");
+        return kExitDataErr;
+    }
+    if (engineMessageCount() != before) {
+        report.error(path, "the file was not read whole; nothing is shown or written");
+        return kExitDataErr;
+    }
+    return kExitOk;
 }
 
 int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
@@ -120,6 +162,8 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
         report.error(path, std::string("cannot create: ") + std::strerror(errno));
         return kExitCantCreate;
     }
+    if (kind == FileKind::Delimited && !textsAvoidSeparator(engine, path, separator, report))
+        return kExitDataErr;
     std::vector<char> name = writable(path);
     short rc = 0;
     if (kind == FileKind::Qsf)
@@ -129,6 +173,9 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
     else
         rc = engine.sslib_write_ascii(path.c_str(), separator.c_str());
     if (rc == 0) return kExitOk;
+    // Worksheet files are written beside the target and renamed over it;
+    // delimited text is written in place, and a part of it is no file.
+    if (kind == FileKind::Delimited) std::remove(path.c_str());
     report.error(path, "could not be written");
     return kExitCantCreate;
 }

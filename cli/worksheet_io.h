@@ -30,6 +30,11 @@ struct Workbook {
 int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report);
 
+// Reads delimited text into the engine; 65 when any of it could not be
+// taken as it stands.
+int readDelimited(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report);
+
 // Writes the sheet to `path` as its extension says; returns an exit code
 // (73 when the file cannot be written).
 int writeWorksheet(CQuire &engine, const std::string &path, const std::string &separator,

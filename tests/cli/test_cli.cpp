@@ -1,5 +1,7 @@
 // The quire program as a user runs it: parsing, help, exit codes, eval and
 // sheet.
+#include <filesystem>
+
 #include "cli_run.h"
 
 namespace {
@@ -58,6 +60,8 @@ TEST_F(Cli, Eval) {
         {"'@DATE(126,12,22)'", "46378.00\n"},  // years since 1900 run past 1999
         {"'@DATE(200,1,1)'", "ERR\n"},
         {"'@DATEVALUE(\"31-Dec-99\")'", "36525.00\n"},
+        {"'#NOT#0'", "1.00\n"},  // #NOT# binds more loosely than a leading +
+        {"'#NOT#1=2'", "1.00\n"},
     };
     for (const auto &c : cases) {
         Outcome r = quire(std::string("eval ") + c.args);
@@ -75,6 +79,7 @@ TEST_F(Cli, EvalRefusals) {
     } cases[] = {
         {"", 64, "FORMULA is required"},
         {"''", 64, "no formula given"},
+        {"'   '", 64, "no formula given"},
         {"'+' ", 65, "not a valid formula: the formula ends too early: +"},
         {"'@NOSUCH(1)'", 65, "not a valid formula: unknown function @NOSUCH"},
         {"1 2", 64, "not expected"},
@@ -132,6 +137,32 @@ TEST_F(Cli, SheetRecalculatesForwardReferences) {
     EXPECT_EQ(r.out, "     A\n1  40.00\n2   4.00\n");
 }
 
+// A text sheet reads the same whatever ends its lines.
+TEST_F(Cli, SheetLineEnds) {
+    for (const char *text : {"A1\t5\nA2\t+A1*2\n", "A1\t5\r\nA2\t+A1*2\r\n", "A1\t5\rA2\t+A1*2\r",
+                             "A1\t5\r\n\r\nA2\t+A1*2", "A1\t5\rA2\t+A1*2\n"}) {
+        Outcome r = quire("sheet --format list", text);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "A1\t5.00\nA2\t10.00\n") << testing::PrintToString(std::string(text));
+    }
+    // Line numbers in messages count a CR alone as a line end too.
+    EXPECT_TRUE(contains(quire("sheet", "A1\t5\rX\t1\r").err, "<stdin>:2: 'X'"));
+}
+
+// A formula may start with an absolute reference; it is neither taken for
+// a label nor for a sheet that is full, and the lines after it are read.
+TEST_F(Cli, SheetFormulasStartingWithDollar) {
+    Outcome r = quire("sheet --format list", "A1\t4\nA2\t$A$1*2\nA3\t$A1+A2\nA4\t+A3+1\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "A1\t4.00\nA2\t8.00\nA3\t12.00\nA4\t13.00\n");
+    Outcome bad = quire("sheet --format list", "A1\t$A$1)\nA2\t5\n");
+    EXPECT_EQ(bad.code, 65);
+    EXPECT_TRUE(contains(bad.err, "<stdin>:1: A1: not a valid formula: unexpected ')' at position 5"))
+        << bad.err;
+    EXPECT_EQ(bad.out, "A2\t5.00\n");
+}
+
 TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
     Outcome r = quire("sheet",
                   "A1\t1\n"
@@ -162,9 +193,13 @@ TEST_F(Cli, SheetRefusals) {
     EXPECT_EQ(two.code, 64);
     Outcome format = quire("sheet --format xml -", "A1\t1\n");
     EXPECT_EQ(format.code, 64);
-    Outcome empty = quire("sheet", "# nothing\n\n");
-    EXPECT_EQ(empty.code, 0);
-    EXPECT_EQ(empty.out, "");
+    // A text without cells is an empty sheet: printed, and saved when asked.
+    const std::string saved = scratch("empty.qsf");
+    Outcome empty = quire("sheet --save " + saved, "# nothing\n\n");
+    EXPECT_EQ(empty.code, 0) << empty.err;
+    EXPECT_EQ(empty.out, "   A\n1\n");
+    EXPECT_EQ(quire("show --format json " + saved).out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
+    EXPECT_EQ(quire("sheet --format json", "").out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
     std::string longText(2048, 'x');
     Outcome tooLong = quire("sheet", "A1\t" + longText + "\nA2\tok\n");
     EXPECT_EQ(tooLong.code, 65);
@@ -176,16 +211,34 @@ TEST_F(Cli, SheetRefusals) {
 // failure, never an empty success.
 TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     Outcome dir = quire("sheet " + ::testing::TempDir());
-    // Windows refuses to open a folder as a file; elsewhere the read fails.
-    EXPECT_TRUE((dir.code == 74 && contains(dir.err, "cannot read")) ||
-                (dir.code == 66 && contains(dir.err, "cannot open")))
-        << dir.code << " " << dir.err;
+    EXPECT_EQ(dir.code, 66) << dir.err;
+    EXPECT_TRUE(contains(dir.err, "cannot open: it is a folder, not a file")) << dir.err;
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
     const std::string input = writeTemp("full_in.txt", "A1\t5\n");
     for (const std::string &args : {std::string("eval '+1'"), "sheet " + input})
         EXPECT_EQ(runProgram(program(), splitWords(args), "", "/dev/full").code, 74) << args;
+
+    // Delimited text and reports are written in place; what a failed write
+    // left of them is removed (here the link to the full device).
+    const std::string sheet = scratch("full_src.qsf");
+    ASSERT_EQ(quire("sheet --save " + sheet + " -", "A1\t5\nA2\t'x\n").code, 0);
+    struct {
+        std::string args, path;
+        int code;
+    } writes[] = {
+        {"export " + sheet + " ", scratch("full_report.txt"), 74},
+        {"convert " + sheet + " ", scratch("full_text.txt"), 73},
+    };
+    for (const auto &w : writes) {
+        std::filesystem::remove(w.path);
+        std::filesystem::create_symlink("/dev/full", w.path);
+        Outcome r = quire(w.args + w.path);
+        EXPECT_EQ(r.code, w.code) << w.args << r.err;
+        EXPECT_TRUE(contains(r.err, "could not be written")) << r.err;
+        EXPECT_FALSE(std::filesystem::is_symlink(w.path)) << w.args;
+    }
 }
 
 // The example a newcomer runs first: the loan is paid off in its last year.

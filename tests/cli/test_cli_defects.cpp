@@ -151,6 +151,28 @@ TEST_F(Cli, ByteOrderMarkAndWideCharacters) {
               "2  Apple  2.00\n");
 }
 
+// JSON is UTF-8 whatever the labels hold: quotes, backslashes and control
+// bytes are escaped, UTF-8 passes as it is, and a byte of an older
+// single-byte text becomes the character of the same number.
+TEST_F(Cli, JsonTextsStayValid) {
+    struct {
+        const char *label, *json;
+    } cases[] = {
+        {"say \"hi\"\\", "say \\\"hi\\\"\\\\"},
+        {"a\tb", "a\\u0009b"},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"caf\xE9", "caf\\u00e9"},
+        {"\xC3(", "\\u00c3("},            // a lead byte without its continuation
+        {"\xE2\x82", "\\u00e2\\u0082"},  // a sequence cut short at the end
+        {"\xC0\xAF", "\\u00c0\\u00af"},  // an overlong form
+    };
+    for (const auto &c : cases) {
+        Outcome r = quire("sheet --format json", std::string("A1\t'") + c.label + "\n");
+        EXPECT_EQ(r.code, 0) << c.label << ": " << r.err;
+        EXPECT_TRUE(contains(r.out, std::string("\"text\": \"") + c.json + "\"}")) << r.out;
+    }
+}
+
 // scripts/run hid the build log when the build failed.
 TEST_F(Cli, MainJobShowsTheBuildLogWhenTheBuildFails) {
 #if defined(_WIN32)

@@ -48,6 +48,11 @@ TEST_F(CliFiles, ShowPrintsWhatTheFileHolds) {
     Outcome again = quire("sheet --cell B4 -", typed.out);
     EXPECT_EQ(again.out, "420.00\n");
     EXPECT_EQ(quire("show --cell B3 --formulas " + qsf).out, "+B2*2.5\n");
+    // One cell is quoted as the format asks.
+    EXPECT_EQ(quire("show --cell B4 --format json " + qsf).out,
+              "{\"cell\": \"B4\", \"kind\": \"formula\", \"text\": \"420.00\", \"value\": 420, "
+              "\"formula\": \"@SUM(B2..B3)\"}\n");
+    EXPECT_EQ(quire("sheet --cell A1 --format csv -", "A1\t'x,\"y\"\n").out, "\"x,\"\"y\"\"\"\n");
     Outcome grid = quire("show --format grid " + qsf);
     EXPECT_EQ(grid.out, "     A      B\n1  Item     Cost\n2  Pump   120.00\n3  Tank   300.00\n"
                         "4  Total  420.00\n");
@@ -59,6 +64,15 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
     const std::string missing = dir + "/missing.qsf";
     const std::string out = dir + "/out.qsf";
     const std::string binary = dir + "/binary.csv";
+    const std::string folder = dir + "/folder.qsf";
+    std::filesystem::create_directories(folder);
+    // Delimited text the import cannot take whole: it keeps the lines
+    // before the trouble, which is not the file.
+    const std::string longLine = dir + "/long.txt", wide = dir + "/wide.csv";
+    std::ofstream(longLine, std::ios::binary) << "a\tb\n" << std::string(3000, 'x') << "\nc\td\n";
+    std::string fields = "1";
+    for (int i = 0; i < 300; ++i) fields += ",1";
+    std::ofstream(wide, std::ios::binary) << fields << "\n";
     std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     struct {
         std::string args;
@@ -69,13 +83,17 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"show " + qsf + " NOT..A_RANGE", 64, "is not a range"},
         {"show " + missing, 66, "missing.qsf: cannot open"},
         {"show " + damaged, 65, "damaged.qsf"},
+        {"show " + folder, 66, "folder.qsf: cannot open: it is a folder"},
+        {"show " + dir, 66, "cannot open: it is a folder"},
         {"recalc", 64, "FILE is required"},
         {"recalc " + missing, 66, "cannot open"},
         {"recalc " + damaged + " -o " + out, 65, "damaged.qsf"},
+        {"recalc " + folder, 66, "it is a folder"},
         {"convert " + qsf + " " + dir + "/x.doc", 64, "unknown kind of file"},
         {"convert " + missing + " " + dir + "/x.wk1", 66, "cannot open"},
         {"convert " + damaged + " " + dir + "/x.wk1", 65, "damaged.qsf"},
         {"convert " + binary + " " + dir + "/x.wk1", 65, "binary.csv: not a text file"},
+        {"convert " + folder + " " + out, 66, "it is a folder"},
         {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
         {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
         {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
@@ -83,6 +101,11 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"import " + dir + "/t.txt " + dir + "/x.txt", 64, "must be a .qsf or .wk1"},
         {"import " + dir + "/none.txt " + out, 66, "cannot open"},
         {"import " + qsf + " " + out, 65, "not a text file"},
+        {"import " + dir + " " + out, 66, "it is a folder"},
+        {"import " + longLine + " " + out, 65, "long.txt: the file was not read whole"},
+        {"import " + wide + " " + out, 65, "wide.csv: the file was not read whole"},
+        {"convert " + longLine + " " + out, 65, "line 2 is longer than 2047 characters"},
+        {"show " + wide, 65, "lines with more than 256 fields"},
         {"names " + qsf + " --define 1BAD B2..B3", 64, "not a usable name"},
         {"names " + qsf + " --define COSTS NOWHERE", 64, "is not a range"},
         {"names " + missing, 66, "cannot open"},
@@ -127,6 +150,22 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     Outcome text = quire("convert " + qsf + " " + csv);
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(slurp(csv).substr(0, 10), "Item,Cost,");
+
+    // Delimited text has no quoting: a text holding the separator would come
+    // back as two cells, so the sheet is refused and nothing is written.
+    const std::string commas = dir + "/commas.qsf", split = dir + "/split.csv";
+    ASSERT_EQ(quire("sheet --save " + commas + " -", "A1\t'Pump, spare\nB1\t+A1\nA2\t7\n").code, 0);
+    Outcome refused = quire("convert " + commas + " " + split);
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_TRUE(contains(refused.err, "split.csv: A1 holds the separator ','")) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(split));
+    EXPECT_EQ(quire("sheet --save " + split + " -", "A1\t'a,b\n").code, 65);
+    EXPECT_EQ(quire("recalc " + commas + " -o " + split).code, 65);
+    EXPECT_FALSE(std::filesystem::exists(split));
+    const std::string semi = dir + "/semi.csv", again = dir + "/again.qsf";
+    ASSERT_EQ(quire("convert --sep ';' " + commas + " " + semi).code, 0);
+    ASSERT_EQ(quire("convert --sep ';' " + semi + " " + again).code, 0);
+    EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\n");
 }
 
 TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {

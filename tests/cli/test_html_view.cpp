@@ -64,6 +64,14 @@ TEST_F(Cli, HtmlPageHoldsTheGrid) {
     EXPECT_TRUE(contains(html, "class=\"r f na\""));
     EXPECT_FALSE(contains(html, "http")) << "the page needs nothing outside it";
 
+    // Markup in a label is text, and a byte of an older single-byte text
+    // keeps the page valid UTF-8.
+    const std::string odd = scratch("odd.html");
+    ASSERT_EQ(quire("sheet --html " + odd + " -", "A1\t'<b>&\"'\nA2\t'caf\xE9 \xC3\xA9\n").code, 0);
+    const std::string page = slurp(odd);
+    EXPECT_TRUE(contains(page, ">&lt;b&gt;&amp;&quot;&#39;</td>")) << page;
+    EXPECT_TRUE(contains(page, ">caf&#233; \xC3\xA9</td>")) << page;
+
     Outcome unwritable = quire("sheet --html /nonexistent/dir/p.html -", kSheet);
     EXPECT_EQ(unwritable.code, 73);
     EXPECT_EQ(unwritable.out, "");
