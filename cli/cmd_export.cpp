@@ -26,11 +26,21 @@ struct ExportOptions {
 };
 
 // "FIRST:LAST", 1-based rows of the sheet, FIRST <= LAST.
+// A row number of digits only, read without overflow: 0 when it is none
+// or lies past the sheet.
+int rowNumber(const std::string &digits) {
+    if (digits.empty() || digits.size() > 4 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int n = std::stoi(digits);
+    return n <= 8192 ? n : 0;
+}
+
 bool parseRows(const std::string &text, short *first, short *last) {
-    int a = 0, b = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d:%d%c", &a, &b, &tail) != 2) return false;
-    if (a < 1 || b < a || b > 8192) return false;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    const int a = rowNumber(text.substr(0, colon)), b = rowNumber(text.substr(colon + 1));
+    if (a < 1 || b < a) return false;
     *first = short(a);
     *last = short(b);
     return true;

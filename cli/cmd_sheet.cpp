@@ -47,7 +47,11 @@ int runSheet(const SheetOptions &o, const Io &io) {
 
     engine.sslib_recalc(1);
     warnCircular(engine, name, report);
-    if (!o.save.empty()) {
+    // A worksheet without the lines that were refused is not the sheet that
+    // was asked for: it is shown, so the mistakes can be seen, but not saved.
+    if (!o.save.empty() && loaded.exitCode != kExitOk) {
+        report.error(o.save, "not saved: some lines of " + name + " could not be used");
+    } else if (!o.save.empty()) {
         const int saved = writeWorksheet(engine, o.save, defaultSeparator(o.save), report);
         if (saved != kExitOk) return saved;
     }

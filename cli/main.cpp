@@ -58,6 +58,10 @@ int main(int argc, char **argv) {
     // option, whatever CLI11 does on Windows by default.
     app.allow_windows_style_options(false);
     app.require_subcommand(1);
+    // The parser's messages quote the words given, which may hold any byte.
+    app.failure_message([](const CLI::App *, const CLI::Error &e) {
+        return printable(e.what()) + "\nRun with --help for more information.\n";
+    });
     app.fallthrough(false);
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
                      addConvertCommand, addExportCommand, addImportCommand, addNamesCommand})
@@ -68,7 +72,7 @@ int main(int argc, char **argv) {
     if (!args.empty() && !args[0].empty() && args[0][0] != '-' &&
         app.get_subcommands([&](CLI::App *sub) { return sub->check_name(args[0]); }).empty()) {
         std::fprintf(io.err, "quire: unknown command '%s'\nRun 'quire --help' for the commands.\n",
-                     args[0].c_str());
+                     printable(args[0]).c_str());
         return kExitUsage;
     }
     static std::string command;

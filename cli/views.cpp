@@ -79,6 +79,7 @@ std::string csvField(const std::string &text) {
 std::string tsvField(std::string text) {
     std::replace(text.begin(), text.end(), '\t', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
 }
 

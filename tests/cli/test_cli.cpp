@@ -180,6 +180,16 @@ TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
               "    A     B\n"
               "1  1.00\n"
               "2        5.00\n");
+
+    // Without its refused lines the sheet is not saved, over an old file or
+    // anywhere else.
+    const std::string saved = scratch("bad_lines.qsf");
+    std::filesystem::remove(saved);
+    Outcome s = quire("sheet --save " + saved + " -", "A1\t1\nX\t2\n");
+    EXPECT_EQ(s.code, 65);
+    EXPECT_TRUE(contains(s.err, "bad_lines.qsf: not saved: some lines of <stdin> could not be used"))
+        << s.err;
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 TEST_F(Cli, SheetRefusals) {

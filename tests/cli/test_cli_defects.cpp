@@ -138,6 +138,17 @@ TEST_F(Cli, BinaryInputAndControlBytes) {
     EXPECT_EQ(std::count(flood.err.begin(), flood.err.end(), '\n'), 21);
 }
 
+// Words of the command line reach messages escaped, like file contents.
+TEST_F(Cli, CommandLineWordsAreEscapedInMessages) {
+    for (const std::string &args : {std::string("eval 1 \x1b[2Jx"), std::string("\x1b[2Jx"),
+                                    std::string("eval --format=\x1b[2Jx 1")}) {
+        Outcome r = quire(args);
+        EXPECT_EQ(r.code, 64) << r.err;
+        EXPECT_TRUE(contains(r.err, "\\x1b[2Jx")) << r.err;
+        EXPECT_FALSE(contains(r.err, "\x1b")) << r.err;
+    }
+}
+
 TEST_F(Cli, ByteOrderMarkAndWideCharacters) {
     Outcome bom = quire("sheet", "\xEF\xBB\xBF" "A1\t5\n");
     EXPECT_EQ(bom.code, 0) << bom.err;

@@ -95,6 +95,9 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"convert " + binary + " " + dir + "/x.wk1", 65, "binary.csv: not a text file"},
         {"convert " + folder + " " + out, 66, "it is a folder"},
         {"export " + qsf + " " + dir + "/r.txt --rows 5", 64, "--rows takes FIRST:LAST"},
+        {"export " + qsf + " " + dir + "/r.txt --rows 4294967297:4294967300", 64, "--rows takes"},
+        {"export " + qsf + " " + dir + "/r.txt --rows 3:2", 64, "--rows takes"},
+        {"export " + qsf + " " + dir + "/r.txt --rows 1:8193", 64, "--rows takes"},
         {"export " + qsf + " " + dir + "/r.txt --append", 64, "give --rows too"},
         {"export " + missing + " " + dir + "/r.txt", 66, "cannot open"},
         {"export " + damaged + " " + dir + "/r.txt", 65, "damaged.qsf"},
@@ -150,6 +153,11 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     Outcome text = quire("convert " + qsf + " " + csv);
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(slurp(csv).substr(0, 10), "Item,Cost,");
+    // Delimited text read with CR line ends keeps the CR inside its fields;
+    // printed as tab-separated rows, it ends no row.
+    const std::string cr = dir + "/cr.txt";
+    std::ofstream(cr, std::ios::binary) << "a\tb\rc\n";
+    EXPECT_EQ(quire("show --format tsv " + cr).out.substr(0, 6), "a\tb c\n");
 
     // Delimited text has no quoting: a text holding the separator would come
     // back as two cells, so the sheet is refused and nothing is written.
