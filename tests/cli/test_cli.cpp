@@ -232,6 +232,9 @@ TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
 
     // Delimited text and reports are written in place; what a failed write
     // left of them is removed (here the link to the full device).
+#if defined(_WIN32)
+    GTEST_SKIP() << "no symbolic link to the full device can be made on Windows";
+#endif
     const std::string sheet = scratch("full_src.qsf");
     ASSERT_EQ(quire("sheet --save " + sheet + " -", "A1\t5\nA2\t'x\n").code, 0);
     struct {
