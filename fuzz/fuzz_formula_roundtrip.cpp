@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     short rc;
     std::string text = write(code, col, row, 2048, &rc);
     if (rc != 0) fuzz::fail("compiled code does not write", input.text + "\n" + fuzz::hex(code));
+    // A text that fills the buffer may have been cut (the writer keeps to
+    // its size): only whole texts can compile back to the same code.
+    if (text.size() >= 2047) return 0;
     std::string again;
     if (!compile(text, col, row, &again))
         fuzz::fail("written text does not compile", input.text + "\n-> " + text);
