@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "CQuire.h"
 
 namespace reference {
@@ -158,6 +160,29 @@ inline std::string tableState(const CQuire &q) {
              " parent=" + std::to_string(e.parent) + "\n";
     }
     return s;
+}
+
+// The values of the first cols x rows cells, as one comparable text.
+inline std::string sheetValues(CQuire &q, int cols, int rows) {
+    std::string s;
+    for (short c = 0; c < cols; ++c)
+        for (short r = 0; r < rows; ++r) s += std::to_string(q.ssGetValue(c, r)) + " ";
+    return s;
+}
+
+// Runs `engineStep` on the engine and `plainStep` on a copy of its state
+// (cols x rows cells), and compares the tables and values they leave.
+template <typename E, typename P>
+void compareStep(CQuire &q, int cols, int rows, E engineStep, P plainStep,
+                 const std::string &where) {
+    CQuire plain;
+    ASSERT_NE(plain.sslib_new(), nullptr);
+    copyState(q, plain, cols, rows);
+    engineStep(q);
+    plainStep(plain);
+    EXPECT_EQ(tableState(q), tableState(plain)) << where;
+    EXPECT_EQ(sheetValues(q, cols, rows), sheetValues(plain, cols, rows)) << where;
+    plain.sslib_close();
 }
 
 }  // namespace reference

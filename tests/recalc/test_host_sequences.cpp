@@ -14,13 +14,6 @@ namespace {
 constexpr int kCols = 16, kRows = 24;
 constexpr int kValueCols = 2;  // columns 0-1 hold numbers, the rest formulas
 
-std::string sheetValues(CQuire &q) {
-    std::string s;
-    for (short c = 0; c < kCols; ++c)
-        for (short r = 0; r < kRows; ++r) s += std::to_string(q.ssGetValue(c, r)) + " ";
-    return s;
-}
-
 // Mostly chains running across the columns (a formula reads the cell to its
 // left, near its own row), with references anywhere, ranges, cells that
 // read themselves (their values count evaluations) and so cycles.
@@ -49,14 +42,7 @@ void putRandomFormula(CQuire &q, std::mt19937 &rng) {
 
 template <typename E, typename P>
 void compareStep(CQuire &q, E engineStep, P plainStep, const std::string &where) {
-    CQuire plain;
-    ASSERT_NE(plain.sslib_new(), nullptr);
-    reference::copyState(q, plain, kCols, kRows);
-    engineStep(q);
-    plainStep(plain);
-    EXPECT_EQ(reference::tableState(q), reference::tableState(plain)) << where;
-    EXPECT_EQ(sheetValues(q), sheetValues(plain)) << where;
-    plain.sslib_close();
+    reference::compareStep(q, kCols, kRows, engineStep, plainStep, where);
 }
 
 enum class Call { Full, Update, Order, ChangeValue, MarkFormula, Put, Remove, Move, Count };

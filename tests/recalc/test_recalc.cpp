@@ -314,27 +314,11 @@ std::string randomFormula(std::mt19937 &rng) {
     return b.integer(1).op(0x09).code();
 }
 
-std::string sheetValues(CQuire &q) {
-    std::string s;
-    for (short c = 0; c < kCols; ++c)
-        for (short r = 0; r < kRows; ++r) s += std::to_string(q.ssGetValue(c, r)) + " ";
-    return s;
-}
-
 enum class Step { Put, Delete, DropCell, Change, Order, Full, Update, Count };
 
-// Runs `engineStep` on the engine and `plainStep` on a copy of its state,
-// and compares the two results.
 template <typename E, typename P>
 void compareStep(CQuire &q, E engineStep, P plainStep, const std::string &where) {
-    CQuire plain;
-    ASSERT_NE(plain.sslib_new(), nullptr);
-    reference::copyState(q, plain, kCols, kRows);
-    engineStep(q);
-    plainStep(plain);
-    EXPECT_EQ(reference::tableState(q), reference::tableState(plain)) << where;
-    EXPECT_EQ(sheetValues(q), sheetValues(plain)) << where;
-    plain.sslib_close();
+    reference::compareStep(q, kCols, kRows, engineStep, plainStep, where);
 }
 
 }  // namespace
