@@ -11,8 +11,12 @@ constexpr size_t kHeaderVersionSize = 28;  // 27 characters and the NUL
 constexpr size_t kEngineVersionSize = sizeof(CQuire::version);
 
 void copyBounded(char *to, const char *from, size_t size) {
-    std::strncpy(to, from, size - 1);
-    to[size - 1] = '\0';
+    // Zero-padded like the header around it, so a saved header never
+    // carries bytes of an older, longer text behind the terminator.
+    const void *end = std::memchr(from, 0, size - 1);
+    size_t n = end ? size_t(static_cast<const char *>(end) - from) : size - 1;
+    std::memset(to, 0, size);
+    std::memcpy(to, from, n);
 }
 
 }  // namespace

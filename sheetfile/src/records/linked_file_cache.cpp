@@ -80,7 +80,7 @@ std::shared_ptr<const Bytes> fileBytes(const char *path, std::string &error) {
         std::shared_ptr<const Bytes> bytes = readFileFresh(path, error);
         Stamp after;
         // A file that changed while it was read is not kept.
-        if (bytes && stampOf(path, after) && after == before) kept()[path] = {before, bytes};
+        if (bytes && stampOf(path, after) && after == before) kept()[path] = {before, bytes, nullptr};
         return bytes;
     } catch (const std::bad_alloc &) {
         // Keeping is an optimisation: without memory for it, read afresh.

@@ -113,7 +113,9 @@ bool OutputFile::finish(std::string &error) {
     if (writeStepFails() || syncFile(fd_) != 0) return fail(error, "flushing to disk");
     int fd = fd_;
     fd_ = -1;
-    if (writeStepFails() | (closeFile(fd) != 0)) return fail(error, "closing");
+    // The file is closed whatever the test hook says: no descriptor stays open.
+    const bool stepFails = writeStepFails();
+    if (closeFile(fd) != 0 || stepFails) return fail(error, "closing");
     if (writeStepFails() || replaceFile(temp_.c_str(), target_.c_str()) != 0)
         return fail(error, "replacing the old file");
     temp_.clear();
