@@ -27,7 +27,7 @@ std::string fullNumber(double v) {
 
 std::string numberText(CQuire &engine, double value, unsigned char format,
                        unsigned char decimals) {
-    if (!std::isfinite(value)) return std::string(kNumberWidth, '*');
+    if (!std::isfinite(value)) return "ERR";  // asterisks would say "too wide"
     // The default format, protected or not, shows the cell's decimals.
     if ((format & 0x7F) == 0x7F) format = static_cast<unsigned char>(decimals > 15 ? 15 : decimals);
     char out[kNumberWidth + 8];

@@ -187,7 +187,15 @@ bool takeResult(CQuire &q, const unsigned char *stack, short top, ResultType *re
     }
     const unsigned char *e = stack + top;
     switch (entrySize(stack, top) ? e[0] : 0xFF) {
-        case ENTRY_NUMBER: result->value = readDouble(e + 1); return true;
+        case ENTRY_NUMBER:
+            // Only a constant of a program from a file can be no ordinary
+            // number here: operators and functions have made theirs ERR.
+            result->value = readDouble(e + 1);
+            if (!isOrdinaryNumber(result->value)) {
+                result->type = TYPE_ERR_RESULT;
+                result->value = errDouble();
+            }
+            return true;
         case ENTRY_INTEGER: result->value = readI16(e + 1); return true;
         case ENTRY_STRING:
             result->type = TYPE_TEXT;

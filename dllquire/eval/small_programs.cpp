@@ -59,10 +59,11 @@ bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, Resu
     const unsigned char op = *p++;
     skipNoOps(p, end);
     if (p == end || *p != OP_END) return false;
-    switch (arithmetic::verdict(op, a, b)) {
+    const arithmetic::Term r = arithmetic::apply(op, a, b);
+    switch (r.kind) {
         case TYPE_NUMBER:
             result->type = TYPE_NUMBER;
-            result->value = arithmetic::compute(op, a.value, b.value);
+            result->value = r.value;
             return true;
         case TYPE_NA:
             result->type = TYPE_NA_RESULT;
