@@ -152,30 +152,14 @@ double ddbRule(double cost, double salvage, double life, double period) {
     return depreciation;
 }
 
-// What is left to depreciate at the start of `period`: cost less the
-// periods before it (period - 1, period - 2, ... down to above 0), each of
-// them capped as decliningBalance caps it. The periods before never reach
-// the short-life correction, which only the last period of a life has.
+// The book value at the start of `period`: the balance the declining rule
+// leaves, cost x f^(period - 1), but never below salvage. For a whole period
+// that is exactly what the capped periods before it leave (they never reach
+// the short-life correction, which only a life's last period has); between
+// whole periods it is the same balance taken at that point.
 double ddbBookValue(double cost, double salvage, double life, double period) {
-    const double earlier = std::ceil(period) - 1;
-    const double f = 1 - 2 / life;
-    if (earlier > 64 && f > 0) {
-        // A long life: the uncapped periods are a geometric series of one
-        // sign, so the book value is cost x f^(period - 1) once its first
-        // period is added back, and the cap binds once and for all as soon
-        // as that falls to salvage.
-        if (cost <= 0) return cost;  // nothing was depreciated before
-        const double first = period - earlier;
-        const double uncapped = cost - cost * std::pow(f, first - 1) + cost * std::pow(f, period - 1);
-        return uncapped > salvage ? uncapped : salvage;
-    }
-    double book = cost;
-    for (double q = period - earlier; q < period; q += 1) {
-        const double room = book - salvage > 0 ? book - salvage : 0;
-        const double d = ddbRule(cost, salvage, life, q);
-        book -= d < 0 ? 0 : d > room ? room : d;
-    }
-    return book;
+    const double balance = cost * std::pow(1 - 2 / life, period - 1);
+    return balance > salvage ? balance : salvage;
 }
 
 // Never below salvage: the period's depreciation is the rule's, capped at

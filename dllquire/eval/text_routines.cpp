@@ -134,9 +134,11 @@ void CQuire::ssRepeat(const char *source, char *dest, int count) {
     if (n >= 240) n = 240;
     n /= length;
     if (n < 1) n = 1;
-    // Whole copies only, also where 240 characters take more than 255 bytes.
+    // Whole copies after the first, also where 240 characters take more
+    // than 255 bytes.
     const size_t bytes = std::strlen(source);
-    for (long long i = 0; i < n && size_t(out.room()) >= bytes; ++i) out.put(source, bytes);
+    for (long long i = 0; i < n && (i == 0 || size_t(out.room()) >= bytes); ++i)
+        out.put(source, bytes);
 }
 
 void CQuire::ssStripQuote(const char *source, char *dest) {
