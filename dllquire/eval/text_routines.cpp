@@ -14,21 +14,20 @@ using evalstack::kMaxText;
 
 namespace {
 
-// Appends to a destination of kMaxText characters and a terminator,
-// dropping whatever does not fit.
+// Appends to a destination of kMaxText bytes and a terminator. The text
+// is cut where the first character does not fit: that one and everything
+// after it are dropped, so a cut never halves a character.
 class TextOut {
 public:
     explicit TextOut(char *dest) : dest_(dest) {}
     ~TextOut() { dest_[length_] = '\0'; }
-    void put(char c) {
-        if (length_ < kMaxText) dest_[length_++] = c;
-    }
-    // Whole characters only: what does not fit is dropped from the first
-    // character that would not.
+    void put(char c) { put(&c, 1); }
     void put(const char *text, size_t n) {
-        n = utf8::fit(text, n, size_t(kMaxText - length_));
-        std::memcpy(dest_ + length_, text, n);
-        length_ += int(n);
+        if (cut_) return;
+        const size_t fits = utf8::fit(text, n, size_t(kMaxText - length_));
+        cut_ = fits < n;
+        std::memcpy(dest_ + length_, text, fits);
+        length_ += int(fits);
     }
     void put(const char *text) { put(text, std::strlen(text)); }
     int room() const { return kMaxText - length_; }
@@ -37,6 +36,7 @@ public:
 private:
     char *dest_;
     int length_ = 0;
+    bool cut_ = false;
 };
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

@@ -59,6 +59,9 @@ TEST_F(SmallPrograms, NeighbouringShapesKeepTheirResults) {
         {"a string operand", "C1 \"x\" +", errResult()},
         {"a one-cell range", "H1..H1 1 +", num(6)},
         {"comparison is no arithmetic", "C1 2 =", num(1)},
+        {"an overflow is ERR", "K1 K1 *", errResult()},
+        {"a NaN is ERR", "-3 0.5 ^", errResult()},
+        {"zero to a negative power is ERR", "0 -1 ^", errResult()},
     };
     run(rows);
 }
