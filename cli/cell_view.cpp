@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CQuire.h"
+#include "report.h"
 
 namespace {
 
@@ -127,9 +128,13 @@ bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short 
     return true;
 }
 
+// A well-formed UTF-8 sequence is one character, and so is every other
+// byte, as the string functions count them.
 size_t displayWidth(const std::string &text) {
     size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
+    for (size_t i = 0; i < text.size(); ++n) {
+        const size_t bytes = static_cast<unsigned char>(text[i]) >= 0x80 ? utf8Sequence(text, i) : 0;
+        i += bytes ? bytes : 1;
+    }
     return n;
 }
