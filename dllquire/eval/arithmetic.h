@@ -56,7 +56,9 @@ inline unsigned char verdict(unsigned char op, const Term &a, const Term &b) {
 }
 
 // The result of `a op b` as a term: its number, or NA, ERR or unusable. A
-// result that is no ordinary number (an overflow, a NaN) is ERR.
+// result that is no ordinary number (an overflow, a NaN) is ERR. The
+// two-operand path of small_programs.cpp spells the same steps out in its
+// own switch, which keeps it as fast as it was; a test holds the two equal.
 inline Term apply(unsigned char op, const Term &a, const Term &b) {
     const unsigned char v = verdict(op, a, b);
     if (v != TYPE_NUMBER) return {0.0, v};

@@ -59,20 +59,22 @@ bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, Resu
     const unsigned char op = *p++;
     skipNoOps(p, end);
     if (p == end || *p != OP_END) return false;
-    const arithmetic::Term r = arithmetic::apply(op, a, b);
-    switch (r.kind) {
-        case TYPE_NUMBER:
+    switch (arithmetic::verdict(op, a, b)) {
+        case TYPE_NUMBER: {
+            const double value = arithmetic::compute(op, a.value, b.value);
+            if (!isOrdinaryNumber(value)) break;  // an overflow or a NaN: ERR
             result->type = TYPE_NUMBER;
-            result->value = r.value;
+            result->value = value;
             return true;
+        }
         case TYPE_NA:
             result->type = TYPE_NA_RESULT;
             result->value = naDouble();
             return true;
-        case TYPE_ERR:
-            result->type = TYPE_ERR_RESULT;
-            result->value = errDouble();
-            return true;
+        case TYPE_ERR: break;
         default: return false;
     }
+    result->type = TYPE_ERR_RESULT;
+    result->value = errDouble();
+    return true;
 }
