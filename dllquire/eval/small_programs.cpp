@@ -29,11 +29,15 @@ bool operand(CQuire &q, short col, short row, const unsigned char *&p, const uns
             *term = {double(int16_t(readU16(p + 1))), TYPE_NUMBER};
             p += 3;
             return true;
-        case OP_NUMBER:
+        case OP_NUMBER: {
             if (left < 9) return false;
-            *term = {readDouble(p + 1), TYPE_NUMBER};
+            const double value = readDouble(p + 1);
+            // As the stack takes it: a constant that is no ordinary number is ERR.
+            *term = isOrdinaryNumber(value) ? arithmetic::Term{value, TYPE_NUMBER}
+                                            : arithmetic::Term{0.0, TYPE_ERR};
             p += 9;
             return true;
+        }
         default: return false;
     }
 }

@@ -42,6 +42,8 @@ TEST_F(Operators, Arithmetic) {
         {"overflow is ERR", "1e308 10 *", errResult()},
         {"negative overflow is ERR, not NA", "-1e308 10 *", errResult()},
         {"ISERR sees an overflow", "1e308 10 * @ISERR", num(1)},
+        {"a constant beyond the doubles is ERR", "1e400 @ISERR", num(1)},
+        {"so is its product with 0", "1e400 0 * 0 +", errResult()},
         {"ERR outranks an overflow's operand", "na 1e308 10 * +", errResult()},
         // ISERR of ("x" + 1) then + 3: the string took only its own entry.
         {"a string leaves the rest intact", "3 \"x\" 1 + @ISERR +", num(4)},

@@ -129,4 +129,6 @@ TEST(ResultsSaved, MendedResultsShowAndComeBackTheSame) {
         EXPECT_EQ(recalculated[size_t(r)].text, before[size_t(r)].text);
         EXPECT_EQ(recalculated[size_t(r)].bits, before[size_t(r)].bits);
     }
+    b.sslib_close();
+    a.sslib_close();
 }

@@ -27,9 +27,9 @@ bool sameOutcome(const Outcome &a, const Outcome &b) {
 
 // The kinds of operand: blank, label, number, ERR and NA cells, -0, a huge
 // number, formula cells with a text and an ERR result, the last cell of the
-// sheet (blank), integers and numbers.
+// sheet (blank), integers and numbers, and a constant too large to be one.
 const char *const kOperands[] = {"A1", "B1", "C1", "D1", "E1", "H1", "J1", "K1", "L1",
-                                 "M1", "IV8192", "0", "-3", "7", "0.0", "0.5", "1e308"};
+                                 "M1", "IV8192", "0", "-3", "7", "0.0", "0.5", "1e308", "1e400"};
 const char *const kOperators[] = {"+", "-", "*", "/", "^"};
 
 TEST_F(SmallPrograms, GiveWhatTheStackGivesForEveryOperandAndOperator) {
