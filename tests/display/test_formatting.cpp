@@ -182,6 +182,12 @@ TEST_F(EngineTest, FixedConversionRounding) {
     EXPECT_STREQ(out, "($1,235)");
     EXPECT_EQ(q.ssFmtConv(0.00125, out, 9, char(0x32)), 0);
     EXPECT_STREQ(out, "0.13%");
+    // And so does the grid, which shows a number with the cell's decimals.
+    q.ssPutValue(0, 0, 0.125);
+    q.ssGetCellAddr(0, 0)->attr.decimals = 2;
+    GRIDCELL cell;
+    q.sslib_get_data_from_SS(1, 1, &cell);
+    EXPECT_STREQ(cell.text, "0.13");
 }
 
 // A value that is no ordinary number shows ERR, not the asterisks of a
