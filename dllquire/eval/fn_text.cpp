@@ -226,7 +226,7 @@ short CQuire::ssAtREPEAT(unsigned char *stack, short *top, short argc, ResultTyp
     if (a.unusable(2)) return finish(result, TYPE_UNUSABLE);
     if (a.type[0] != TYPE_TEXT) return finish(result, TYPE_ERR);
     ssRepeat(labelBody(a.text[0]), result->text, whole(a.value[1]));
-    if (result->text[0] != '\0' && result->text[1] == '\0') result->text[0] = '\0';
+    if (utf8::count(result->text) == 1) result->text[0] = '\0';
     return builtText(result);
 }
 

@@ -45,6 +45,7 @@ TEST_F(Utf8Text, CountsAndCutsAreInCharacters) {
         {"replace after a wide letter", "\"" EURO "ab\" 1 1 \"" GRIN "\" @REPLACE",
          text(EURO GRIN "b")},
         {"repeat counts characters", "\"" E_ACUTE "\" 3 @REPEAT", text(E_ACUTE E_ACUTE E_ACUTE)},
+        {"one character repeated once is empty", "\"" EURO "\" 1 @REPEAT", text("")},
         {"exact compares characters", "\"" E_ACUTE "\" \"" E_ACUTE "\" @EXACT", num(1)},
         {"exact minds the case", "\"" E_ACUTE "\" \"" E_ACUTE_UP "\" @EXACT", num(0)},
         {"trim", "\"  " E_ACUTE "   x \" @TRIM", text(E_ACUTE " x")},
