@@ -139,7 +139,8 @@ bool looksLikeText(const std::string &data);
 // looksLikeText of the start of the file at `path`; false when unreadable.
 bool textFileAt(const std::string &path);
 // Whether most lines of the text at `path` that are not blank look like
-// "ADDRESS<TAB>TEXT": a text sheet under a delimited file's name.
+// "ADDRESS<TAB>TEXT" and some of them hold formulas: a text sheet under a
+// delimited file's name.
 bool looksLikeCellLines(const std::string &path);
 
 // True when `text` compiles as a formula of the cell (col, row).
