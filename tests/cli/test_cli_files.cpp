@@ -173,7 +173,9 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     const std::string semi = dir + "/semi.csv", again = dir + "/again.qsf";
     ASSERT_EQ(quire("convert --sep ';' " + commas + " " + semi).code, 0);
     ASSERT_EQ(quire("convert --sep ';' " + semi + " " + again).code, 0);
-    EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\n");
+    // The last corner of the used range is listed even when empty, so that
+    // the list reads back as wide a sheet.
+    EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\nC3\n");
 }
 
 TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {

@@ -90,6 +90,9 @@ std::string writeText(CQuire &engine);
 // False with a reason in `error` when it could not be written.
 bool writeFile(CQuire &engine, const std::string &path, std::string *error = nullptr);
 
+// The shortest text that reads back as the same double ("0" for either zero).
+std::string shortestNumber(double value);
+
 // One cell line as a text sheet holds it: "ADDRESS<TAB>TEXT"; "@text
 // ADDRESS ESCAPED" when the text holds a byte a line cannot carry (a control
 // character, a leading or trailing blank after the tab is kept as it
