@@ -179,8 +179,12 @@ TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     EXPECT_TRUE(has(db.rows("V", project, 0), {"GENERAL", "Capacity  (t/yr)", "50000"}));
     EXPECT_TRUE(has(db.rows("Y_CapitalSummary", project, 0),
                     {"Esterification reactor", "R-101", "Stirred tank", "SS316", "40 m3", "1450",
-                     "2.8", "4060"}));
-    EXPECT_TRUE(has(db.rows("X", project, 0), {"Feed storage tanks", "T-302", "Fixed roof"}));
+                     "4060", "2.8"}));
+    // The equipment table takes seven items of a row: the installed cost is
+    // the seventh, so it is published.
+    EXPECT_TRUE(has(db.rows("X", project, 0),
+                    {"Feed storage tanks", "T-302", "Fixed roof", "Carbon steel", "3 x 2,000 m3",
+                     "720", "1584"}));
     const auto results = db.rows("W_Results", project, 0);
     // One row per item of the row: section, name, unit, item index, item.
     EXPECT_TRUE(has(results, {"Sales", "Sales revenue", "kUSD", "5", "59533.8"}));
