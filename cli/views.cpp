@@ -6,6 +6,7 @@
 
 #include "CQuire.h"
 #include "cell_view.h"
+#include "csv_files.h"
 #include "exit_codes.h"
 #include "report.h"
 
@@ -66,16 +67,6 @@ void printGrid(CQuire &engine, const Grid &g, const Area &a, std::FILE *out) {
         }
         putLine(out, line);
     }
-}
-
-std::string csvField(const std::string &text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string q = "\"";
-    for (char ch : text) {
-        if (ch == '"') q += '"';
-        q += ch;
-    }
-    return q + "\"";
 }
 
 std::string tsvField(std::string text) {

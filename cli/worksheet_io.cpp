@@ -13,6 +13,7 @@
 #include "CQuire.h"
 #include "sheetfile.h"
 #include "cell_view.h"
+#include "csv_files.h"
 #include "exit_codes.h"
 #include "report.h"
 #include "text_sheet.h"
@@ -108,6 +109,13 @@ bool refuseTextSheetAsDelimited(const std::string &path, Reporter &report) {
     return false;
 }
 
+// .csv files follow RFC 4180 (a one-character separator quoted around);
+// .txt and .tsv stay the engine's plain delimited text.
+bool rfc4180(const std::string &path, const std::string &separator) {
+    return csvSupported() && lowerExtension(path) == "csv" && separator.size() == 1 &&
+           separator[0] != '"' && separator[0] != '\r' && separator[0] != '\n';
+}
+
 const char kUnknownKind[] = "unknown kind of file (use .qsf, .wk1, .qst, .txt, .csv or .tsv)";
 
 int refuseOverwrite(const std::string &input, FileKind inputKind, const std::string &output,
@@ -197,6 +205,7 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
 
 int readDelimited(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report) {
+    if (rfc4180(path, separator)) return readCsv(engine, path, separator[0], report);
     // The import keeps the lines before one it cannot take whole (too long,
     // past the last row, too many fields) and says so through the engine's
     // messages; a part of the file is not the file.
@@ -224,6 +233,8 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
         report.error(path, std::string("cannot create: ") + std::strerror(errno));
         return kExitCantCreate;
     }
+    if (kind == FileKind::Delimited && rfc4180(path, separator))
+        return writeCsv(engine, path, separator[0], report);
     if (kind == FileKind::Delimited && !reportTextsAvoidSeparator(engine, path, separator, report))
         return kExitDataErr;
     if (kind == FileKind::TextSheet) {
