@@ -248,8 +248,12 @@ SHEETFILE_API void SetQsfHeader(const char *buffer);
 /* ---- messages ----------------------------------------------------------- */
 
 /* Shows a message to the user: formats it and hands it to the sink. */
+/* The library formats with the C++ runtime's vsnprintf, which on MinGW is
+   the C99 one (%zu, %lld), so the compiler checks against GNU printf there. */
 SHEETFILE_API void wkswin_printf(const char *format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
