@@ -186,7 +186,9 @@ TEST_F(Finance, DecliningBalanceNeverGoesBelowSalvage) {
             Outcome o = evaluate(q, program);
             ASSERT_EQ(int(o.type), 128) << "period " << p;
             EXPECT_GE(o.value, 0) << "period " << p;
-            if (!c.periods.empty()) EXPECT_NEAR(o.value, c.periods[size_t(p - 1)], 1e-9) << "period " << p;
+            if (!c.periods.empty()) {
+                EXPECT_NEAR(o.value, c.periods[size_t(p - 1)], 1e-9) << "period " << p;
+            }
             sum += o.value;
         }
         EXPECT_LE(sum, std::max(0.0, c.cost - c.salvage) + 1e-9);
