@@ -9,6 +9,7 @@
 #include "report.h"
 #include "text_sheet.h"
 #include "worksheet_io.h"
+#include "xlsx_out.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int runConvert(const ConvertOptions &o, const Io &io) {
         engine.sslib_recalc(1);
         warnCircular(engine, o.input, report);
     }
+    if (isXlsxPath(o.output)) return writeXlsx(engine, o.output, report, io.err);
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
     return writeWorksheet(engine, o.output, sep, report);
 }
@@ -62,11 +64,12 @@ int runImport(const ImportOptions &o, const Io &io) {
 
 void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
     auto o = std::make_shared<ConvertOptions>();
-    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text");
+    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text, or to .xlsx");
     cmd->footer(
         "The kinds of IN and OUT come from their extensions: .qsf, .wk1, and\n"
         "delimited text (.txt and .tsv with a tab, .csv with a comma, unless\n"
-        "--sep says otherwise).\n"
+        "--sep says otherwise); OUT may also be an .xlsx workbook, whose\n"
+        "formulas recalculate in other spreadsheet programs.\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
