@@ -150,7 +150,7 @@ TEST_F(XlsxFormula, EveryFunction) {
         {"@LOWER(A1)", "LOWER(A1)"},
         {"@LEFT(A1,2)", "LEFT(A1,2)"},
         {"@RIGHT(A1,2)", "RIGHT(A1,2)"},
-        {"@REPLACE(A1,1,2,\"x\")", "REPLACE(A1,1+1,2,\"x\")"},
+        {"@REPLACE(A1,1,2,\"x\")", "IF(1>=LEN(A1),A1,REPLACE(A1,1+1,2,\"x\"))"},
         {"@PROPER(A1)", "PROPER(A1)"},
         {"@CELL(\"type\",A1)", nullptr},
         {"@TRIM(A1)", "TRIM(A1)"},

@@ -103,7 +103,9 @@ inline constexpr FunctionRule kFunctionRules[] = {
     {0x67, "LOWER({0})"},                             // @LOWER
     {0x68, "LEFT({0},{1})"},                          // @LEFT
     {0x69, "RIGHT({0},{1})"},                         // @RIGHT
-    {0x6A, "REPLACE({0},[1]+1,{2},{3})"},             // @REPLACE counts from 0
+    // @REPLACE counts from 0, and a start at or past the end leaves the
+    // text as it is (the workbook would append)
+    {0x6A, "IF([1]>=LEN({0}),{0},REPLACE({0},[1]+1,{2},{3}))"},
     {0x6B, "PROPER({0})"},                            // @PROPER
     {0x6C, nullptr},                                  // @CELL: the engine's attributes
     {0x6D, "TRIM({0})"},                              // @TRIM
