@@ -14,6 +14,7 @@
 
 #include "CQuire.h"
 #include "files/xlsx/number_formats.h"
+#include "files/xlsx/workbook_names.h"
 #include "files/xlsx/xml_text.h"
 #include "sheetfile.h"
 #include "wk1/opcodes.h"
@@ -91,7 +92,7 @@ struct Writer {
         const int rc = code ? wksfr_xlsx(col, row, code, buf, sizeof buf) : -1;
         if (rc != 0) {
             ++sum.valueFormulas;
-            if (!sum.firstValueCell[0]) q.ssAbsCellToStr(sum.firstValueCell, col, row);
+            if (!sum.firstValueCell[0]) q.ssAbsCellToStr(sum.firstValueCell, col, row);  // "B3"
             lxw_error e = value(cell, col, row, f);
             const std::string text = code ? engineText(code, col, row) : "";
             if (e == LXW_NO_ERROR && !text.empty())
@@ -159,19 +160,20 @@ struct Writer {
                 return short(wk1::readU16(reinterpret_cast<const unsigned char *>(rec) +
                                           WKS_NAME_COORDS_OFFSET + 2 * k));
             };
-            char first[16], last[16];
-            q.ssAbsCellToStr(first, coord(0), coord(1));
-            q.ssAbsCellToStr(last, coord(2), coord(3));
+            const std::string first = quire_xlsx::absoluteAddress(coord(0), coord(1));
+            const std::string last = quire_xlsx::absoluteAddress(coord(2), coord(3));
             std::string target = std::string("=") + kSheetName + "!" + first;
-            if (std::strcmp(first, last) != 0) target += std::string(":") + last;
-            std::string name(rec, strnlen(rec, WKS_NAME_COORDS_OFFSET));
-            if (workbook_define_name(wb, name.c_str(), target.c_str()) != LXW_NO_ERROR)
+            if (first != last) target += ":" + last;
+            const std::string name(rec, strnlen(rec, WKS_NAME_COORDS_OFFSET));
+            if (!quire_xlsx::workbookName(name) ||
+                workbook_define_name(wb, name.c_str(), target.c_str()) != LXW_NO_ERROR)
                 ++sum.namesSkipped;
         }
     }
 };
 
 std::string tempBeside(const std::string &target) { return target + ".part"; }
+
 
 }  // namespace
 
