@@ -35,17 +35,21 @@ class Formats {
 public:
     explicit Formats(lxw_workbook *wb, bool sheetProtected) : wb_(wb), protected_(sheetProtected) {}
 
+    // Null for a cell the workbook's default style shows as it is: most
+    // cells, and handing the writer no format is much faster.
     lxw_format *of(unsigned char format, char align) {
         const int key = (int(format) << 8) | static_cast<unsigned char>(align);
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
+        const std::string number = quire_xlsx::numberFormat(format);
+        const bool unlocked = protected_ && !quire_xlsx::isProtected(format);
+        if (number.empty() && !align && !unlocked) return cache_[key] = nullptr;
         lxw_format *f = workbook_add_format(wb_);
         if (!f) throw std::bad_alloc();
-        const std::string number = quire_xlsx::numberFormat(format);
         if (!number.empty()) format_set_num_format(f, number.c_str());
         if (align == '"') format_set_align(f, LXW_ALIGN_RIGHT);
         if (align == '^') format_set_align(f, LXW_ALIGN_CENTER);
-        if (protected_ && !quire_xlsx::isProtected(format)) format_set_unlocked(f);
+        if (unlocked) format_set_unlocked(f);
         cache_.emplace(key, f);
         return f;
     }
@@ -118,8 +122,9 @@ struct Writer {
         if (cell->Flag & CELL_NUMBER) return value(cell, col, row, formats.of(cell->format, 0));
         if (cell->Flag & CELL_TEXT) {
             const char *t = cell->text ? cell->text : "";
-            char align = 0;
-            if (*t == '\'' || *t == '"' || *t == '^') align = *t++;
+            char align = 0;  // left, the workbook's own for texts
+            if (*t == '"' || *t == '^') align = *t++;
+            else if (*t == '\'') ++t;
             lxw_format *f = formats.of(cell->format, align);
             if (!*t) return worksheet_write_blank(ws, row, col, f);
             return worksheet_write_string(ws, row, col, quire_xlsx::xmlText(t).c_str(), f);
