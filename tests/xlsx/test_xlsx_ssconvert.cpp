@@ -30,7 +30,7 @@ namespace {
 // no workbook form and go out as values, so they are not compared either.
 const std::set<std::string> kNotCompared = {"@RAND", "@NOW", "@DATEVALUE", "@TIMEVALUE"};
 
-std::string findProgram(const char *name) {
+[[maybe_unused]] std::string findProgram(const char *name) {
     const char *path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
     std::string dir;
