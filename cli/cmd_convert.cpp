@@ -29,20 +29,12 @@ int runConvert(const ConvertOptions &o, const Io &io) {
                            o.separator.empty() ? defaultSeparator(o.input) : o.separator, report,
                            o.inputs.strict);
     if (rc != kExitOk) return rc;
-<<<<<<< HEAD
     if (applyInputs(engine, o.inputs.sets, report) != kExitOk) return kExitDataErr;
     // New inputs make the values the file holds stale.
     if ((o.recalc || !o.inputs.sets.empty()) &&
         recalculate(engine, o.input, o.inputs.strict, report) != kExitOk)
         return kExitDataErr;
-=======
-    if (o.recalc) {
-        BusyLine busy(io.err, "quire convert: recalculating " + o.input, bigSheet(engine));
-        engine.sslib_recalc(1);
-        warnCircular(engine, o.input, report);
-    }
     if (isXlsxPath(o.output)) return writeXlsx(engine, o.output, report, io.err);
->>>>>>> issue-27
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
     return writeWorksheet(engine, o.output, sep, report);
 }
@@ -78,16 +70,11 @@ void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
     auto o = std::make_shared<ConvertOptions>();
     CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text, or to .xlsx");
     cmd->footer(
-<<<<<<< HEAD
         "The kinds of IN and OUT come from their extensions: .qsf, .wk1, text\n"
         "sheets (.qst), and delimited text (.txt and .tsv with a tab, .csv with\n"
-        "a comma, unless --sep says otherwise). OUT is never IN in another kind.\n"
-=======
-        "The kinds of IN and OUT come from their extensions: .qsf, .wk1, and\n"
-        "delimited text (.txt and .tsv with a tab, .csv with a comma, unless\n"
-        "--sep says otherwise); OUT may also be an .xlsx workbook, whose\n"
-        "formulas recalculate in other spreadsheet programs.\n"
->>>>>>> issue-27
+        "a comma, unless --sep says otherwise). OUT may also be an .xlsx\n"
+        "workbook, whose formulas recalculate in other spreadsheet programs.\n"
+        "OUT is never IN in another kind.\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
