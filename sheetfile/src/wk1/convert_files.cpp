@@ -38,10 +38,10 @@ void warnLossy(const Wk1Export &exporter, const char *wk1Path, const wk1_options
     const int letters = sheetfile::formula::writeColumnLetters(cell, exporter.firstLossyCol());
     std::snprintf(cell + letters, sizeof cell - size_t(letters), "%d", exporter.firstLossyRow() + 1);
     const int more = exporter.lossyCells() - 1;
-    wkswin_printf("Writing '%s': cell %s%s holds characters that code page %s lacks; "
-                  "they are written as '?'.",
-                  wk1Path, cell, more ? (" and " + std::to_string(more) + " more").c_str() : "",
-                  codePageName(options));
+    const std::string others = more ? " and " + std::to_string(more) + " more" : "";
+    wkswin_printf("Writing '%s': code page %s lacks characters of cell %s%s; they are written "
+                  "as '?'.",
+                  wk1Path, codePageName(options), cell, others.c_str());
 }
 
 int exportRecords(lfile *handle, const char *qsfPath, const char *wk1Path,
