@@ -34,10 +34,12 @@ inline std::string findProgram(const char *name) {
     return "";
 }
 
-// CI installs every outside program, so there a missing one is a failure.
+// CI installs every outside program (CI=true, or the settings of
+// .ci/services/), so there a missing one is a failure.
 inline bool outsideProgramsRequired() {
     const char *ci = std::getenv("CI");
-    return (ci && std::string(ci) == "true") || std::getenv("QUIRE_REQUIRE_SSCONVERT");
+    return (ci && std::string(ci) == "true") || std::getenv("QUIRE_REQUIRE_SSCONVERT") ||
+           std::getenv("QUIRE_REQUIRE_WK1_READERS");
 }
 
 // A scratch folder and the outside programs a test needs. Call need() from
