@@ -42,6 +42,9 @@ uint64_t valueBits(const unsigned char *body);
 // The text of a checked label or text-result body (`used` bytes), without
 // its NUL.
 std::string bodyText(const unsigned char *body, size_t used);
+inline const char *bodyTextStart(const unsigned char *body) {
+    return reinterpret_cast<const char *>(body + kBodyContent);
+}
 
 // The body's head (format byte, column, row) followed by `text` and a NUL.
 std::vector<unsigned char> bodyWithText(const unsigned char *body, const std::string &text);

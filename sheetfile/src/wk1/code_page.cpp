@@ -24,11 +24,20 @@ bool CodePage::open(const char *name) {
     return true;
 }
 
+// Most texts are printable ASCII, which open() found the code page to keep.
+bool CodePage::keepsAsIs(const char *text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] < ' ' || text[i] > '~') return false;
+    return true;
+}
+
 std::string CodePage::fromUtf8(const char *text, size_t n, bool *lossy) {
+    if (keepsAsIs(text, n)) return std::string(text, n);
     return convert(*fromUtf8_, text, n, lossy);
 }
 
 std::string CodePage::toUtf8(const char *text, size_t n) {
+    if (keepsAsIs(text, n)) return std::string(text, n);
     bool lossy = false;
     return convert(*toUtf8_, text, n, &lossy);
 }

@@ -26,6 +26,9 @@ public:
     // formula syntax are ASCII.
     bool open(const char *name);
 
+    // True for a text every code page keeps as it is: printable ASCII.
+    static bool keepsAsIs(const char *text, size_t n);
+
     // `text` (UTF-8, `n` bytes) in the code page. A character the code page
     // lacks, or a byte that is not UTF-8, becomes '?' and sets *lossy.
     std::string fromUtf8(const char *text, size_t n, bool *lossy);

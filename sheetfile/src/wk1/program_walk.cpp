@@ -78,15 +78,16 @@ void writeReferences(unsigned char *code, int length, int baseCol, int baseRow,
     });
 }
 
-std::vector<unsigned char> convertTexts(
-    const unsigned char *code, int length,
-    const std::function<std::string(const std::string &)> &convert) {
-    std::vector<unsigned char> out;
-    if (!code || length <= 0) return out;
-    out.reserve(size_t(length));
+bool convertTexts(const unsigned char *code, int length,
+                  const std::function<std::string(const std::string &)> &convert,
+                  std::vector<unsigned char> &out) {
+    if (!code || length <= 0 || !std::memchr(code, wk1::OP_STRING, size_t(length))) return false;
+    bool texts = false;
     int copied = 0;
     walk(code, length, [&](unsigned op, int operand, int size) {
         if (op != wk1::OP_STRING) return;
+        if (!texts) out.clear();
+        texts = true;
         out.insert(out.end(), code + copied, code + operand);
         const std::string text =
             convert(std::string(reinterpret_cast<const char *>(code + operand), size_t(size - 1)));
@@ -94,8 +95,8 @@ std::vector<unsigned char> convertTexts(
         out.push_back(0);
         copied = operand + size;
     });
-    out.insert(out.end(), code + copied, code + length);
-    return out;
+    if (texts) out.insert(out.end(), code + copied, code + length);
+    return texts;
 }
 
 }  // namespace sheetfile::wk1conv

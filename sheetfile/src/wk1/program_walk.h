@@ -36,10 +36,13 @@ enum class ReferenceForm {
 // rest as it was.
 void writeReferences(unsigned char *code, int length, int baseCol, int baseRow, ReferenceForm form);
 
-// The program with each text constant replaced by convert(text); the walk
-// stops as writeReferences does, and the rest is copied as it was.
-std::vector<unsigned char> convertTexts(const unsigned char *code, int length,
-                                        const std::function<std::string(const std::string &)> &convert);
+// When the program holds text constants: true, with `out` the program with
+// each replaced by convert(text). The walk stops as writeReferences does,
+// and the rest is copied as it was. False, and `out` untouched, for a
+// program without texts.
+bool convertTexts(const unsigned char *code, int length,
+                  const std::function<std::string(const std::string &)> &convert,
+                  std::vector<unsigned char> &out);
 
 }  // namespace sheetfile::wk1conv
 

@@ -61,7 +61,8 @@ bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length
     }
     if (type == wk1::REC_FORMULA) {
         if (!takeFormula(body, cell, fault)) return false;
-    } else if (type == wk1::REC_LABEL) {
+    } else if (type == wk1::REC_LABEL &&
+               !CodePage::keepsAsIs(bodyTextStart(body), cell.used - kBodyContent - 1)) {
         const std::vector<unsigned char> out =
             bodyWithText(body, inCodePage(bodyText(body, cell.used), cell));
         appendRecord(cells_, type, out.data(), out.size());
@@ -83,13 +84,13 @@ bool Wk1Export::takeFormula(const unsigned char *body, const CellBody &cell, Con
     scratch_.assign(body, body + cell.used);
     const int code = wk1::readU16(body + kFormulaCodeLength);
     writeReferences(scratch_.data() + kFormulaCode, code, cell.col, cell.row, form_);
-    const std::vector<unsigned char> program =
-        convertTexts(scratch_.data() + kFormulaCode, code,
-                     [&](const std::string &text) { return inCodePage(text, cell); });
-    if (program.size() > size_t(wk1::kMaxFormulaCode))
-        return fault.set(0, "formula code longer than 1022 bytes in the code page");
-    const std::vector<unsigned char> out = bodyWithProgram(scratch_.data(), program);
-    appendRecord(cells_, wk1::REC_FORMULA, out.data(), out.size());
+    if (convertTexts(scratch_.data() + kFormulaCode, code,
+                     [&](const std::string &text) { return inCodePage(text, cell); }, program_)) {
+        if (program_.size() > size_t(wk1::kMaxFormulaCode))
+            return fault.set(0, "formula code longer than 1022 bytes in the code page");
+        scratch_ = bodyWithProgram(scratch_.data(), program_);
+    }
+    appendRecord(cells_, wk1::REC_FORMULA, scratch_.data(), scratch_.size());
     lastFormulaCol_ = cell.col;
     lastFormulaRow_ = cell.row;
     return true;

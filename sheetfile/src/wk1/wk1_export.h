@@ -45,7 +45,7 @@ private:
     unsigned char calcMode_ = 0xFF, calcOrder_ = 0, calcCount_ = 1, protect_ = 0;
     int16_t range_[4] = {0, 0, -1, -1};  // as the native file gave it, or none
     int extent_[4] = {0, 0, -1, -1};     // of the cells written
-    std::vector<unsigned char> names_, cells_, scratch_;
+    std::vector<unsigned char> names_, cells_, scratch_, program_;
     int lastFormulaCol_ = -1, lastFormulaRow_ = -1;  // the record just written, if a formula
     CodePage &codePage_;
     ReferenceForm form_;

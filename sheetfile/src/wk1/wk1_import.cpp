@@ -77,26 +77,38 @@ private:
     bool nativeCell(const RecordView &r, CellBody &cell, std::vector<unsigned char> &out) {
         if (const char *bad = checkCellBody(r.type, r.data, r.length, cell))
             return fault_.set(r.offset, bad);
-        body_.assign(r.data, r.data + cell.used);
-        if (r.type == wk1::REC_LABEL || r.type == wk1::REC_STRING) {
-            const std::string text = bodyText(r.data, cell.used);
-            body_ = bodyWithText(r.data, codePage_.toUtf8(text.data(), text.size()));
-        } else if (r.type == wk1::REC_FORMULA) {
-            const int code = wk1::readU16(r.data + kFormulaCodeLength);
-            const std::vector<unsigned char> program =
-                convertTexts(r.data + kFormulaCode, code, [&](const std::string &text) {
-                    return codePage_.toUtf8(text.data(), text.size());
-                });
-            if (program.size() > size_t(wk1::kMaxFormulaCode))
-                return fault_.set(r.offset, "formula code longer than 1022 bytes in UTF-8");
-            body_ = bodyWithProgram(r.data, program);
-        }
-        const size_t size = size_t(wk1::cellhead::kFormat) + body_.size();
+        const unsigned char *body = r.data;
+        size_t used = cell.used;
+        if (!utf8Body(r, cell)) return false;
+        if (!body_.empty()) body = body_.data(), used = body_.size();
+        const size_t size = size_t(wk1::cellhead::kFormat) + used;
         if (size > size_t(LFILE_DATA_CAPACITY))
             return fault_.set(r.offset, "cell record too long for a worksheet record");
         out.assign(size, 0);
         out[wk1::cellhead::kDecimals] = wk1::kDefaultDecimals;
-        std::memcpy(out.data() + wk1::cellhead::kFormat, body_.data(), body_.size());
+        std::memcpy(out.data() + wk1::cellhead::kFormat, body, used);
+        return true;
+    }
+
+    // The checked body with its texts in UTF-8 in body_, or body_ empty when
+    // it holds none that change.
+    bool utf8Body(const RecordView &r, const CellBody &cell) {
+        body_.clear();
+        const bool isText = r.type == wk1::REC_LABEL || r.type == wk1::REC_STRING;
+        if (isText && !CodePage::keepsAsIs(bodyTextStart(r.data), cell.used - kBodyContent - 1)) {
+            const std::string text = bodyText(r.data, cell.used);
+            body_ = bodyWithText(r.data, codePage_.toUtf8(text.data(), text.size()));
+        } else if (r.type == wk1::REC_FORMULA) {
+            const int code = wk1::readU16(r.data + kFormulaCodeLength);
+            auto toUtf8 = [&](const std::string &text) {
+                return codePage_.toUtf8(text.data(), text.size());
+            };
+            if (convertTexts(r.data + kFormulaCode, code, toUtf8, program_)) {
+                if (program_.size() > size_t(wk1::kMaxFormulaCode))
+                    return fault_.set(r.offset, "formula code longer than 1022 bytes in UTF-8");
+                body_ = bodyWithProgram(r.data, program_);
+            }
+        }
         return true;
     }
 
@@ -152,7 +164,7 @@ private:
     std::vector<unsigned char> &native_;
     CodePage &codePage_;
     ConvertFault &fault_;
-    std::vector<unsigned char> scratch_, formula_, body_;
+    std::vector<unsigned char> scratch_, formula_, body_, program_;
     CellBody formulaCell_;
     bool hasFormula_ = false;
 };
