@@ -15,8 +15,8 @@ bool CodePage::open(const char *name) {
     std::string ascii;
     for (char c = ' '; c <= '~'; ++c) ascii += c;
     bool lossy = false;
-    if (fromUtf8(ascii.data(), ascii.size(), &lossy) != ascii || lossy ||
-        toUtf8(ascii.data(), ascii.size()) != ascii) {
+    if (convert(*fromUtf8_, ascii.data(), ascii.size(), &lossy) != ascii || lossy ||
+        convert(*toUtf8_, ascii.data(), ascii.size(), &lossy) != ascii) {
         fromUtf8_.reset();
         toUtf8_.reset();
         return false;
