@@ -249,7 +249,10 @@ inline void fillReaderSheet(CQuire &q, unsigned seed) {
                     case 0: r = pick(10); break;                                // rows above
                     case 1: r = 40 + pick(10); break;                           // rows below
                     case 2: r = row > 10 ? 10 + pick(row - 10) : pick(10); break;  // formulas above
-                    default: c = 8 + pick(2), r = row > 10 && pick(2) ? pick(row) : row; break;
+                    default:  // the constants beside, in its own row or one above
+                        c = 8 + pick(2);
+                        r = pick(2) ? row : pick(row);
+                        break;
                 }
                 std::string s;
                 if (pick(3) == 0) s += '$';

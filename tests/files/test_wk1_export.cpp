@@ -34,14 +34,6 @@ protected:
     CQuire q;
 };
 
-int colOf(const Record &r) { return get16(r.data, 1); }
-int rowOf(const Record &r) { return get16(r.data, 3); }
-
-const Record *cellRecord(const std::vector<Record> &records, uint16_t type, int col, int row) {
-    for (const Record &r : records)
-        if (r.type == type && colOf(r) == col && rowOf(r) == row) return &r;
-    return nullptr;
-}
 
 TEST_F(Wk1ExportTest, RecordsComeInTheOrderAWk1ReaderExpects) {
     q.ssPutValue(0, 0, 5);

@@ -46,12 +46,6 @@ protected:
     std::string codePage_;
 };
 
-const Record *cellRecord(const std::vector<Record> &records, uint16_t type, int col, int row) {
-    for (const Record &r : records)
-        if (r.type == type && get16(r.data, 1) == col && get16(r.data, 3) == row) return &r;
-    return nullptr;
-}
-
 std::string textOf(const Record &r) { return r.data.substr(5, r.data.find('\0', 5) - 5); }
 
 // A label in each code page: the bytes the file holds, and the UTF-8 read
