@@ -50,13 +50,7 @@ bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length
     const bool followsItsFormula = cell.col == lastFormulaCol_ && cell.row == lastFormulaRow_;
     lastFormulaCol_ = lastFormulaRow_ = -1;
     if (type == wk1::REC_STRING) {
-        // Other programs take a text result for the formula just before it,
-        // and read its text as it stands: the engine's alignment prefix goes.
-        if (!followsItsFormula) return true;
-        std::string text = bodyText(body, cell.used);
-        if (!text.empty() && (text[0] == '\'' || text[0] == '"' || text[0] == '^')) text.erase(0, 1);
-        const std::vector<unsigned char> out = bodyWithText(body, inCodePage(text, cell));
-        appendRecord(cells_, type, out.data(), out.size());
+        if (followsItsFormula) takeTextResult(body, cell);
         return true;
     }
     if (type == wk1::REC_FORMULA) {
@@ -67,17 +61,30 @@ bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length
             bodyWithText(body, inCodePage(bodyText(body, cell.used), cell));
         appendRecord(cells_, type, out.data(), out.size());
     } else if (type == wk1::REC_NUMBER && !specialValueProgram(valueBits(body)).empty()) {
-        // Other programs show their own ERR and NA for these formulas.
-        scratch_.assign(body, body + cell.used);
-        scratch_.resize(kFormulaCode);
-        const std::vector<unsigned char> out =
-            bodyWithProgram(scratch_.data(), specialValueProgram(valueBits(body)));
-        appendRecord(cells_, wk1::REC_FORMULA, out.data(), out.size());
+        takeSpecialValue(body, cell);
     } else {
         appendRecord(cells_, type, body, cell.used);
     }
     widenExtent(cell.col, cell.row);
     return true;
+}
+
+// Other programs take a text result for the formula just before it, and
+// read its text as it stands: the engine's alignment prefix goes.
+void Wk1Export::takeTextResult(const unsigned char *body, const CellBody &cell) {
+    std::string text = bodyText(body, cell.used);
+    if (!text.empty() && (text[0] == '\'' || text[0] == '"' || text[0] == '^')) text.erase(0, 1);
+    const std::vector<unsigned char> out = bodyWithText(body, inCodePage(text, cell));
+    appendRecord(cells_, wk1::REC_STRING, out.data(), out.size());
+}
+
+// ERR or NA as a number: other programs show their own for @ERR and @NA.
+void Wk1Export::takeSpecialValue(const unsigned char *body, const CellBody &cell) {
+    scratch_.assign(body, body + cell.used);
+    scratch_.resize(kFormulaCode);
+    const std::vector<unsigned char> out =
+        bodyWithProgram(scratch_.data(), specialValueProgram(valueBits(body)));
+    appendRecord(cells_, wk1::REC_FORMULA, out.data(), out.size());
 }
 
 bool Wk1Export::takeFormula(const unsigned char *body, const CellBody &cell, ConvertFault &fault) {

@@ -37,6 +37,8 @@ public:
 
 private:
     bool takeFormula(const unsigned char *body, const CellBody &cell, ConvertFault &fault);
+    void takeTextResult(const unsigned char *body, const CellBody &cell);
+    void takeSpecialValue(const unsigned char *body, const CellBody &cell);
     std::string inCodePage(const std::string &text, const CellBody &cell);
     bool takeCell(uint16_t type, const unsigned char *data, size_t length, ConvertFault &fault);
     void widenExtent(int col, int row);
