@@ -76,7 +76,7 @@ void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
         "WK1 texts are in a DOS code page, CP437 unless --codepage names another\n"
         "(CP850, CP1252, ...); a character the code page lacks is written as '?'.\n"
         "--absolute-references writes every reference of a WK1 file absolute,\n"
-        "so that every other program computes our values (see WK1-EXCHANGE.md).\n"
+        "so that every other program reads the cells we mean (see WK1-EXCHANGE.md).\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
