@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "outside_check.h"
 #include "quire_test.h"
 #include "wk1_file.h"
 
@@ -37,8 +38,7 @@ inline std::string findProgram(const char *name) {
 // CI installs every outside program (CI=true, or the settings of
 // .ci/services/), so there a missing one is a failure.
 inline bool outsideProgramsRequired() {
-    const char *ci = std::getenv("CI");
-    return (ci && std::string(ci) == "true") || std::getenv("QUIRE_REQUIRE_SSCONVERT") ||
+    return quire_test::outsideChecksRequired() || std::getenv("QUIRE_REQUIRE_SSCONVERT") ||
            std::getenv("QUIRE_REQUIRE_WK1_READERS");
 }
 
