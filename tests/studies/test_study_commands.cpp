@@ -223,3 +223,48 @@ TEST_F(Cli, InputsByRangeNameAndOutputsThatDependOnNone) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cli_test;
+
+// Each case's reports go to the results database under its own case
+// number, every row of them: the same rows an export of that case's
+// worksheet publishes.
+class CasePublishing : public ::testing::TestWithParam<ResultsDbKind> {};
+
+TEST_P(CasePublishing, EachCaseHasItsOwnCompleteRows) {
+    ScopedResultsDb db(GetParam());
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    const std::string dir = scratch("published");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);  // and the folder of this test's scratch files
+    Outcome r = quire("cases " + kPlant + " " + kCases +
+                      " --out B14 --jobs 3 --save-dir " + dir + " --publish PROJSUM.TXT CASHFLOW.TXT");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const auto w1 = db.rows("W", project, 1), w3 = db.rows("W", project, 3);
+    ASSERT_FALSE(w1.empty());
+    EXPECT_EQ(w1.size(), w3.size());
+    EXPECT_NE(w1, w3) << "case 3 has its own numbers";
+    // The reference: case 3's kept worksheet exported as case 99.
+    setTestSetting("RESULTSLINK_CASE", "99");
+    if (GetParam() == ResultsDbKind::SQLite)  // the export runs in the folder of the case
+        setTestSetting("RESULTSLINK_DB", (currentDir() + "/" + db.target()).c_str());
+    for (const char *report : {"PROJSUM.TXT", "CASHFLOW.TXT"})
+        ASSERT_EQ(quire(std::string("export case-3.qsf ") + report, "", dir).code, 0);
+    setTestSetting("RESULTSLINK_CASE", nullptr);
+    setTestSetting("RESULTSLINK_DB", db.target().c_str());
+    for (const char *table : {"Y", "Y_CapitalSummary", "W", "W_Results"})
+        EXPECT_EQ(db.rows(table, project, 3), db.rows(table, project, 99)) << table;
+    for (int c = 1; c <= 7; ++c)
+        EXPECT_EQ(db.rows("W_Results", project, c).size(), db.rows("W_Results", project, 99).size()) << c;
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CasePublishing,
+                         ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),
+                         ::testing::PrintToStringParamName());
+
+}  // namespace
