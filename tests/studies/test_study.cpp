@@ -180,3 +180,40 @@ TEST(Study, ShardSlicesCoverEveryPointOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plant as a worksheet file, as WK1 and as a text sheet: one study.
+TEST(Study, OpensEveryKindOfWorksheet) {
+    ScratchDir dir;
+    const std::string wk1 = dir.path("plant.wk1");
+    {
+        CQuire e;
+        const std::string plant = plantPath();
+        std::vector<char> name(plant.begin(), plant.end());
+        name.push_back('\0');
+        ASSERT_NE(e.sslib_open(name.data(), nullptr), nullptr);
+        ASSERT_EQ(e.sslib_export_to_WK1(wk1.c_str()), 0);
+        e.sslib_close();
+    }
+    const std::string text = sourceDir() + "/examples/plant/plant.txt";
+    double npv = NAN;
+    for (const std::string &path : {plantPath(), wk1, text}) {
+        studies::Study s;
+        ASSERT_TRUE(s.load(path).ok()) << path;
+        ASSERT_TRUE(s.addInput("B223").ok()) << path;
+        ASSERT_TRUE(s.addOutput("B14").ok()) << path;
+        std::vector<studies::Value> out;
+        s.evaluate({1.2}, &out);
+        ASSERT_TRUE(out[0].isNumber()) << path;
+        if (std::isnan(npv)) npv = out[0].number;
+        EXPECT_NEAR(out[0].number, npv, 1e-6 * std::fabs(npv)) << path;
+    }
+    const std::string broken = dir.path("broken.qst");
+    ScratchDir::write(broken, "A1\t5\nA2\t+A1+)\n");
+    const studies::Status refused = studies::Study().load(broken);
+    EXPECT_EQ(refused.code, 65);
+    EXPECT_NE(refused.message.find("broken.qst:2"), std::string::npos) << refused.message;
+}
+
+}  // namespace
