@@ -29,10 +29,15 @@ extern "C" {
 #endif
 
 /* `tables` is a null-terminated list of report table names ("dbo.Y" or
- * "Y"); then the project and the case, where 0 takes the setting
- * RESULTSLINK_PROJECT or RESULTSLINK_CASE (0 when unset). Non-zero when the
- * database is ready for the Update calls; the reason for a 0 has been shown
- * to the user. */
+ * "Y"); then the project and the case. When both are 0 and this thread has
+ * chosen its own with ResultsDbUseCase, those are used; otherwise a 0 takes
+ * the setting RESULTSLINK_PROJECT or RESULTSLINK_CASE (0 when unset).
+ * Non-zero when the database is ready for the Update calls; the reason for a
+ * 0 has been shown to the user.
+ *
+ * Publications are per thread: each thread has at most one open, and the
+ * Update and Close calls of a thread go to its own. Several threads (and
+ * processes) may publish at once, each through its own connection. */
 RESULTSLINK_API int OpenResultsDb(const char *const *tables, int project, int caseNo);
 
 RESULTSLINK_API void UpdateY(const char *section, const char *item0, const char *item1,
@@ -48,7 +53,14 @@ RESULTSLINK_API void UpdateX(const char *const items[7]);
 
 RESULTSLINK_API void CloseResultsDb(void);
 
-/* What the latest publication stored, for a program that tells its user:
+/* Files the following publications of the calling thread that are opened
+ * with project and case 0 (as the engine's report exports open theirs) under
+ * `project` and `caseNo` instead of the settings. ResultsDbUseCase(0, 0)
+ * returns the thread to the settings. Other threads are not affected; a
+ * case study gives each worker thread the case it computes. */
+RESULTSLINK_API void ResultsDbUseCase(int project, int caseNo);
+
+/* What the latest publication of the calling thread stored, for a program that tells its user:
  * the number of rows committed, or -1 when it failed or none was made. The
  * database it went to (a password masked) is copied into `database`, at most
  * `size` bytes with the terminating NUL, when `database` is not null. */

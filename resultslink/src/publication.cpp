@@ -1,6 +1,7 @@
 #include "publication.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "sheetfile.h"
 
@@ -8,10 +9,11 @@ namespace resultslink {
 
 namespace {
 
-int gFailInsertAt = 0;  // 0: no injected failure
-int gInsertCount = 0;   // inserts attempted by the latest publication
-int gPublishedRows = -1;
-std::string gPublishedDatabase;
+std::atomic<int> gFailInsertAt{0};  // 0: no injected failure; for every thread
+// What the latest publication of this thread did.
+thread_local int gInsertCount = 0;  // inserts attempted
+thread_local int gPublishedRows = -1;
+thread_local std::string gPublishedDatabase;
 
 // Rows that share one INSERT: a row item list has at most 256 items, so a
 // W_Results call is one statement, well within both databases' limits on

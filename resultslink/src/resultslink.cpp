@@ -1,5 +1,5 @@
-// The C interface: one publication at a time, from OpenResultsDb to
-// CloseResultsDb. No exception leaves these calls.
+// The C interface: one publication at a time on each thread, from
+// OpenResultsDb to CloseResultsDb. No exception leaves these calls.
 #include "resultslink.h"
 
 #include <algorithm>
@@ -13,13 +13,28 @@ using namespace resultslink;
 
 namespace {
 
-std::unique_ptr<Publication> gPublication;
+// Each thread publishes on its own: a case study runs many at once.
+thread_local std::unique_ptr<Publication> gPublication;
 
-// Project and case: the arguments, or the settings where an argument is 0.
+// The thread's own project and case (ResultsDbUseCase), used in place of the
+// settings while set.
+struct CaseOverride {
+    bool set = false;
+    int project = 0, caseNo = 0;
+};
+thread_local CaseOverride gCaseOverride;
+
+// Project and case: the arguments; where both are 0, the thread's override
+// if it has one; else the settings where an argument is 0.
 bool publicationKey(int project, int caseNo, int &outProject, int &outCase) {
     std::string error;
     outProject = project;
     outCase = caseNo;
+    if (project == 0 && caseNo == 0 && gCaseOverride.set) {
+        outProject = gCaseOverride.project;
+        outCase = gCaseOverride.caseNo;
+        return true;
+    }
     if ((project == 0 && !integerSetting("RESULTSLINK_PROJECT", outProject, error)) ||
         (caseNo == 0 && !integerSetting("RESULTSLINK_CASE", outCase, error))) {
         tell(databaseTarget(), error);
@@ -129,6 +144,12 @@ void CloseResultsDb(void) {
     } catch (const std::exception &) {
     }
     gPublication.reset();
+}
+
+void ResultsDbUseCase(int project, int caseNo) {
+    gCaseOverride.set = project != 0 || caseNo != 0;
+    gCaseOverride.project = project;
+    gCaseOverride.caseNo = caseNo;
 }
 
 int ResultsDbLastPublication(char *database, int size) {

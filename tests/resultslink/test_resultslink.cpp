@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "results_rows.h"
@@ -195,6 +196,62 @@ TEST_P(ResultsDbTest, ProjectAndCaseComeFromTheSettingsWhenTheArgumentsAreZero) 
     ASSERT_EQ(publish("explicit", 1, 0, 6, &explicitCase), 1);  // only the case given
     EXPECT_EQ(read(project, 5), fromSettings);
     EXPECT_EQ(read(project, 6), explicitCase);
+}
+
+// Each thread has its own publication and its own project and case: the
+// threads' publications overlap, and each is stored whole under its case.
+TEST_P(ResultsDbTest, ThreadsPublishTheirOwnCasesAtOnce) {
+    constexpr int kThreads = 4, kCasesEach = 3;
+    std::vector<Tables> expected(kThreads * kCasesEach);
+    std::vector<int> opened(expected.size()), stored(expected.size());
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int c = 0; c < kCasesEach; ++c) {
+                const int n = t * kCasesEach + c;
+                ResultsDbUseCase(project, 100 + n);
+                opened[n] = publish("thread " + std::to_string(n), 2, 0, 0, &expected[n]);
+                stored[n] = ResultsDbLastPublication(nullptr, 0);
+            }
+            ResultsDbUseCase(0, 0);
+        });
+    for (std::thread &w : workers) w.join();
+    for (size_t n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE("case " + std::to_string(100 + n));
+        EXPECT_EQ(opened[n], 1);
+        EXPECT_EQ(stored[n], 2 * 8);
+        EXPECT_EQ(read(project, 100 + int(n)), expected[n]);
+    }
+}
+
+// The override is the thread's own and (0, 0) returns it to the settings;
+// the Update and Close calls of another thread do not reach a publication
+// this thread has open.
+TEST_P(ResultsDbTest, ACaseChosenOnOneThreadStaysOnIt) {
+    const std::string p = std::to_string(project);
+    setTestSetting("RESULTSLINK_PROJECT", p.c_str());
+    setTestSetting("RESULTSLINK_CASE", "30");
+    ResultsDbUseCase(project, 31);
+    Tables other;
+    std::thread([&] { publish("other thread", 1, 0, 0, &other); }).join();
+    EXPECT_EQ(read(project, 30), other);
+
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, 0, 0), 1);
+    UpdateY("main", "a", "b", "c");
+    std::thread([] {
+        UpdateY("stray", "x", "y", "z");
+        CloseResultsDb();
+    }).join();
+    UpdateY("main", "d", "e", "f");
+    CloseResultsDb();
+    ResultsDbUseCase(0, 0);
+    EXPECT_EQ(db->rows("Y", project, 31),
+              (std::vector<ResultRow>{{"main", "a", "b", "c"}, {"main", "d", "e", "f"}}));
+    EXPECT_EQ(read(project, 30), other);
+    Tables settings;
+    ASSERT_EQ(publish("settings again", 1, 0, 0, &settings), 1);
+    EXPECT_EQ(read(project, 30), settings);
 }
 
 TEST_P(ResultsDbTest, ABadSettingOrTableNamePublishesNothing) {
