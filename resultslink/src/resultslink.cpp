@@ -3,11 +3,13 @@
 #include "resultslink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
 #include "publication.h"
 #include "resultslink_testing.h"
+#include "sheetfile.h"
 
 using namespace resultslink;
 
@@ -23,6 +25,19 @@ struct CaseOverride {
     int project = 0, caseNo = 0;
 };
 thread_local CaseOverride gCaseOverride;
+
+// What ResultsDbDescribe said about the thread's next publication.
+thread_local Description gNextDescription;
+
+// A build without any database publishes nothing, and says so once.
+bool noDatabaseBuilt() {
+    if (sqliteBuiltIn() || postgresBuiltIn()) return false;
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        wkswin_printf("this build publishes nothing: it has no results database (SQLite or "
+                      "PostgreSQL); the reports are still written");
+    return true;
+}
 
 // Project and case: the arguments; where both are 0, the thread's override
 // if it has one; else the settings where an argument is 0.
@@ -80,6 +95,9 @@ extern "C" {
 int OpenResultsDb(const char *const *tables, int project, int caseNo) {
     try {
         forgetLastPublication();
+        const Description description = gNextDescription;
+        gNextDescription = Description();
+        if (noDatabaseBuilt()) return 0;
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
             gPublication.reset();
@@ -88,7 +106,7 @@ int OpenResultsDb(const char *const *tables, int project, int caseNo) {
         std::vector<const Table *> named;
         if (!publicationKey(project, caseNo, keyProject, keyCase) || !tablesNamed(tables, named))
             return 0;
-        gPublication = Publication::open(named, keyProject, keyCase);
+        gPublication = Publication::open(named, keyProject, keyCase, description);
         return gPublication ? 1 : 0;
     } catch (const std::exception &) {
         gPublication.reset();
@@ -146,6 +164,20 @@ void CloseResultsDb(void) {
     gPublication.reset();
 }
 
+void ResultsDbDescribe(const char *report, const char *source, const char *version,
+                       int append) {
+    try {
+        gNextDescription.report = report ? report : "";
+        gNextDescription.source = source ? source : "";
+        gNextDescription.version = version ? version : "";
+        gNextDescription.append = append != 0;
+    } catch (const std::exception &) {
+        gNextDescription = Description();
+    }
+}
+
+int ResultsDbAvailable(void) { return sqliteBuiltIn() || postgresBuiltIn() ? 1 : 0; }
+
 void ResultsDbUseCase(int project, int caseNo) {
     gCaseOverride.set = project != 0 || caseNo != 0;
     gCaseOverride.project = project;
@@ -160,6 +192,11 @@ int ResultsDbLastPublication(char *database, int size) {
         database[n] = '\0';
     }
     return lastPublishedRows();
+}
+
+int ResultsDbLastPublishedRows(const char *table) {
+    const Table *found = table ? findTable(table) : nullptr;
+    return found ? lastPublishedRows(*found) : -1;
 }
 
 void ResultsLinkFailInsert(int n) { failInsertAt(n); }
