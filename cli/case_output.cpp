@@ -22,26 +22,11 @@ namespace {
 
 const char *const kReportNames[] = {"PROJSUM.TXT", "EXECSUM.TXT", "CASHFLOW.TXT", "EQUIP.TXT"};
 
-void setSetting(const char *name, const std::string &value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-// Runs `call` with `dir` as the current folder: the engine publishes a
-// report only when it is written by its bare name.
-template <typename Call>
-bool inFolder(const fs::path &dir, Call call) {
-    std::error_code ec;
-    const fs::path back = fs::current_path(ec);
-    if (ec) return false;
-    fs::current_path(dir, ec);
-    if (ec) return false;
-    const bool ok = call();
-    fs::current_path(back, ec);
-    return ok && !ec;
+// The project the publications go to: the setting, as resultslink reads it
+// (0 when unset; a malformed one is refused by resultslink itself).
+int settingProject() {
+    const char *p = std::getenv("RESULTSLINK_PROJECT");
+    return p ? std::atoi(p) : 0;
 }
 
 }  // namespace
@@ -65,10 +50,6 @@ int prepareCaseOutput(CaseOutput &o, std::string *why) {
         o.saveDir = fs::absolute(o.saveDir).string();
     }
     if (o.reports.empty()) return kExitOk;
-    const char *db = std::getenv("RESULTSLINK_DB");
-    const std::string target = db && *db ? db : "results.db";
-    if (target.rfind("postgresql://", 0) != 0 && target.rfind("postgres://", 0) != 0)
-        setSetting("RESULTSLINK_DB", fs::absolute(target).string());
     if (o.saveDir.empty()) {
         o.workDir = (fs::temp_directory_path(ec) / ("quire-cases-" + std::to_string(QUIRE_GETPID()))).string();
         fs::create_directories(o.workDir, ec);
@@ -99,21 +80,18 @@ studies::PointHook caseOutputHook(const CaseOutput &o, const studies::CaseSet &s
             }
         }
         if (o.reports.empty()) return studies::Status();
-        setSetting("RESULTSLINK_CASE", std::to_string(number));
-        std::string failedReport;
-        const bool ok = inFolder(dir, [&] {
-            for (const std::string &r : o.reports) {
-                if (engine.sslib_write_ascii(r.c_str(), "\t") != 0 || ResultsDbLastPublication(nullptr, 0) < 0) {
-                    failedReport = r;
-                    return false;
-                }
+        // The engine opens its publication with project and case 0: this
+        // worker's case number fills them in.
+        ResultsDbUseCase(settingProject(), int(number));
+        for (const std::string &r : o.reports) {
+            const std::string file = (dir / r).string();
+            if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 || ResultsDbLastPublication(nullptr, 0) < 0) {
+                ResultsDbUseCase(0, 0);
+                return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " + r +
+                                                                " could not be published");
             }
-            return true;
-        });
-        if (!ok)
-            return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " +
-                                                            (failedReport.empty() ? "the reports" : failedReport) +
-                                                            " could not be published");
+        }
+        ResultsDbUseCase(0, 0);
         return studies::Status();
     };
 }

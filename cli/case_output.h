@@ -16,8 +16,7 @@ struct CaseOutput {
 };
 
 // Checks the report names and readies the folders; 0 or an exit code with
-// the reason in `why`. Also pins the results database to an absolute path,
-// since the reports are written from another folder.
+// the reason in `why`.
 int prepareCaseOutput(CaseOutput &o, std::string *why);
 
 // The hook a case runs in its worker after its evaluation.
