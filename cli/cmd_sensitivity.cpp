@@ -68,7 +68,9 @@ int writePage(const std::string &path, const SensitivityOptions &o, const studie
             highs.push_back(b.highOutput.number);
         }
         page.table({"input", "low", "high", "output at low", "output at high", "swing"}, rows);
-        page.svg(tornadoChart(name + ": tornado", labels, lows, highs, base));
+        page.svg(tornadoChart(name + ": tornado", labels, lows, highs, base,
+                              name + " (base " + studies::valueText(r.base[k]) + ")", "input low",
+                              "input high"));
         if (o.steps <= 0) continue;
         std::vector<Series> series;
         for (size_t j = 0; j < r.spider[k].size(); ++j) {

@@ -131,7 +131,8 @@ int writeResultsPage(const std::string &path, const ResultsFile &f, std::FILE *e
             lows.push_back(std::min(0.0, stats[o].rankCorrelation[j]));
             highs.push_back(std::max(0.0, stats[o].rankCorrelation[j]));
         }
-        page.svg(tornadoChart(f.outputs[o] + ": rank correlation of the inputs", labels, lows, highs, 0));
+        page.svg(tornadoChart(f.outputs[o] + ": rank correlation of the inputs", labels, lows, highs, 0,
+                              "Spearman rank correlation with " + f.outputs[o]));
     }
     return page.write(path, err);
 }
