@@ -160,6 +160,11 @@ TEST_F(Cli, MonteCarloIsTheSameForAnyJobsAndShards) {
     EXPECT_EQ(stats[1][0], "B14");
     EXPECT_EQ(stats[1][1], "600");
     EXPECT_NE(quire(args + " --jobs 1 --seed 12").out, one.out);
+    // JSON is one document holding both tables.
+    const std::string json = quire(args + " --format json").out;
+    EXPECT_EQ(json.rfind("{\"statistics\": [\n  {\"output\": \"B14\", \"iterations\": 600, ", 0), 0u) << json;
+    EXPECT_TRUE(contains(json, "]\n, \"rank_correlation\": [\n  {\"output\": \"B14\", \"input\": \"B223\"")) << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "]\n}\n");
 
     // A missing shard or one given twice is refused.
     const std::string first = scratch("mc-1.tsv"), second = scratch("mc-2.tsv");
