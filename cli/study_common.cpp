@@ -49,7 +49,7 @@ std::string jsonText(const std::string &s) {
 }  // namespace
 
 void addStudyOptions(CLI::App *cmd, StudyOptions &o, bool sharded) {
-    cmd->add_option("SHEET", o.sheet, "the worksheet (.qsf, .wk1 or a text sheet .qst or .txt)")->required();
+    cmd->add_option("SHEET", o.sheet, "the worksheet (.qsf, .wk1 or a text sheet .qst)")->required();
     cmd->add_option("-j,--jobs", o.jobs, "worker processes (default: one per core)");
     cmd->add_option("--html", o.html, "also write a page with the results and charts");
     cmd->add_option("--format", o.format, "tsv (default), csv or json");
