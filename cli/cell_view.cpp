@@ -88,45 +88,6 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
     return v;
 }
 
-std::string columnName(int col) {
-    std::string s;
-    if (col / 26 > 0) s += char('A' + col / 26 - 1);
-    s += char('A' + col % 26);
-    return s;
-}
-
-std::string cellName(int col, int row) { return columnName(col) + std::to_string(row + 1); }
-
-bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row) {
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    char *end = engine.ssStrToCell(copy.data(), col, row);
-    if (!end || *end || text.empty()) return false;
-    *col = short(*col & 0x00FF);
-    *row = short(*row & 0x1FFF);
-    return true;
-}
-
-bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
-                    short *col2, short *row2) {
-    if (parseCellAddress(engine, text, col1, row1)) {
-        *col2 = *col1;
-        *row2 = *row1;
-        return true;
-    }
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    RangeType r{};
-    char *end = engine.ssStrToRange(copy.data(), &r, 1);
-    if (!end || *end || text.empty()) return false;
-    *col1 = short(r.col1 & 0xFF);
-    *row1 = short(r.row1 & 0x1FFF);
-    *col2 = short(r.col2 & 0xFF);
-    *row2 = short(r.row2 & 0x1FFF);
-    if (*col1 > *col2 || *row1 > *row2) return false;
-    return true;
-}
-
 size_t displayWidth(const std::string &text) {
     size_t n = 0;
     for (unsigned char c : text)

@@ -238,6 +238,9 @@ public:
     CQuire &operator=(const CQuire &other);  // shallow: both then share the sheet
 
     char *sslib_get_filename();
+    // Names the sheet's file (a sheet built from text has none); linked
+    // references are looked up beside it. 1, or 0 without a sheet or memory.
+    short sslib_set_filename(const char *name);
     void ssEPrintf(const char *format, ...);
     void ssDebug(const char *format, ...);
     void sslib_beep();

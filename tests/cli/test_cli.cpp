@@ -168,13 +168,13 @@ TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
                   "A1\t1\n"
                   "X\t2\n"
                   "IW1\t3\n"
-                  "A2..A3\t4\n"
+                  "A2..\t4\n"
                   "A2\t+(\n"
                   "B2\t5\n");
     EXPECT_EQ(r.code, 65);
     EXPECT_NE(r.err.find("<stdin>:2: 'X' is not a cell address"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("<stdin>:3: 'IW1' is not a cell address"), std::string::npos);
-    EXPECT_NE(r.err.find("<stdin>:4: 'A2..A3' is not a cell address"), std::string::npos);
+    EXPECT_NE(r.err.find("<stdin>:4: 'A2..' is not a cell address"), std::string::npos);
     EXPECT_NE(r.err.find("<stdin>:5: A2: not a valid formula: the formula ends too early: +("), std::string::npos);
     EXPECT_EQ(r.out,
               "    A     B\n"

@@ -182,9 +182,6 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
     EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 10), "Item;Cost;");
 
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows build has no results database to publish to";
-#endif
     Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
     EXPECT_EQ(report.code, 0) << report.err;
     EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;

@@ -7,6 +7,7 @@
 
 #include "cli_run.h"
 #include "results_rows.h"
+#include "outside_check.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ class PlantPublishing : public ::testing::TestWithParam<ResultsDbKind> {};
 
 TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     ScopedResultsDb db(GetParam());
-    if (!db.available()) GTEST_SKIP() << db.why();
+    if (!db.available()) QUIRE_SKIP_OUTSIDE_CI(db.why());
     const int project = testProject();
     setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
     // The exports run in a folder of their own: an SQLite file is named in full.

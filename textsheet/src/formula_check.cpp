@@ -1,4 +1,4 @@
-#include "formula_check.h"
+#include "textsheet.h"
 
 #include <cctype>
 #include <vector>
@@ -104,6 +104,8 @@ std::string wordProblem(CQuire &engine, const std::string &s) {
 
 }  // namespace
 
+namespace textsheet {
+
 bool formulaCompiles(CQuire &engine, short col, short row, const std::string &text) {
     std::vector<char> code(2048);
     const std::string s = upperOutsideQuotes(text);
@@ -126,3 +128,5 @@ std::string formulaProblem(CQuire &engine, short col, short row, const std::stri
     }
     return "unexpected '" + s.substr(0, 1) + "' at position 1";
 }
+
+}  // namespace textsheet
