@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "CQuire.h"
-#include "captured_report.h"
 #include "cell_view.h"
 #include "cells.h"
 #include "errors.h"
@@ -14,7 +13,7 @@
 #include "ranges.h"
 #include "sheet.h"
 #include "sheetfile.h"
-#include "text_sheet.h"
+#include "textsheet.h"
 
 namespace py = pybind11;
 
@@ -70,9 +69,10 @@ void recalc(Sheet &s, bool full) {
     CQuire &e = s.engine();
     MessageScope messages;
     e.sslib_recalc(full ? 1 : 0);
-    CapturedReport captured;
-    warnCircular(e, s.path.empty() ? "the sheet" : s.path, captured.report());
-    const std::string circular = captured.text();
+    std::string circular;
+    textsheet::Options said;
+    said.messages = [&circular](const textsheet::Message &m) { circular = m.where + ": " + m.text; };
+    textsheet::reportCircular(e, s.path.empty() ? "the sheet" : s.path, said);
     messages.warn();
     if (!circular.empty())
         py::module_::import("warnings")
@@ -193,8 +193,8 @@ void bindSheet(py::module_ &m) {
             "path", [](Sheet &s) { return s.path.empty() ? py::object(py::none()) : py::object(py::str(s.path)); },
             "The file the sheet was opened from or last saved to, or None.")
         .def("save", &saveSheet, py::arg("path"),
-             "Saves the worksheet as a .qsf or .wk1 file (atomically: the old file stays "
-             "until the new one is whole).")
+             "Saves the worksheet as a .qsf or .wk1 file or a text sheet (.qst), chosen by "
+             "the extension; atomically: the old file stays until the new one is whole.")
         .def("export", &exportReport, py::arg("path"), py::arg("sep") = "\t",
              py::arg("rows") = py::none(), py::arg("append") = false,
              "Writes the used range as a delimited report, each field followed by `sep`. "
@@ -228,9 +228,9 @@ void bindSheet(py::module_ &m) {
             return openSheet(path, kind.is_none() ? "" : kind.cast<std::string>(), sep);
         },
         py::arg("path"), py::arg("kind") = py::none(), py::arg("sep") = "\t",
-        "Opens a worksheet: a .qsf file, a .wk1 file, a text sheet (.txt of ADDRESS<TAB>TEXT "
-        "lines; recalculated as it is read) or delimited text (.csv, .tsv, other .txt, "
-        "separated by `sep`). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
+        "Opens a worksheet: a .qsf file, a .wk1 file, a text sheet (.qst, or a .txt of "
+        "ADDRESS<TAB>TEXT lines; recalculated as it is read) or delimited text (.csv, .tsv, "
+        "other .txt, separated by `sep`). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
         "extension. Raises FileNotFoundError (or another OSError) when the file cannot be "
         "read, ValueError when it is no worksheet of its kind.");
 }

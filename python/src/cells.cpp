@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "cell_view.h"
 #include "errors.h"
-#include "formula_check.h"
+#include "textsheet.h"
 
 namespace {
 
@@ -91,8 +90,8 @@ int problemPosition(const std::string &text, const std::string &reason) {
 }
 
 void putFormula(CQuire &e, short col, short row, const std::string &text) {
-    if (!formulaCompiles(e, col, row, text)) {
-        const std::string reason = formulaProblem(e, col, row, text);
+    if (!textsheet::formulaCompiles(e, col, row, text)) {
+        const std::string reason = textsheet::formulaProblem(e, col, row, text);
         throwFormulaError(text, problemPosition(text, reason), reason);
     }
     KeptAttributes kept(e, col, row);
@@ -114,7 +113,7 @@ void putFormula(CQuire &e, short col, short row, const std::string &text) {
 
 }  // namespace
 
-std::string cellText(short col, short row) { return cellName(col, row); }
+std::string cellText(short col, short row) { return textsheet::cellName(col, row); }
 
 std::string rangeText(const RangeType &r) {
     if (r.col1 == r.col2 && r.row1 == r.row2) return cellText(r.col1, r.row1);
@@ -125,13 +124,13 @@ Target resolveTarget(CQuire &engine, py::handle key) {
     const std::string text = keyText(key);
     Target t{};
     short c, r;
-    if (parseCellAddress(engine, text, &c, &r)) {
+    if (textsheet::parseCell(engine, text, &c, &r)) {
         t.range = RangeType{c, r, c, r};
         t.single = true;
         return t;
     }
     short c1, r1, c2, r2;
-    if (text.empty() || text.size() > 64 || !parseRangeText(engine, text, &c1, &r1, &c2, &r2))
+    if (text.empty() || text.size() > 64 || !textsheet::parseRange(engine, text, &c1, &r1, &c2, &r2))
         notAnAddress(text);
     t.range = RangeType{c1, r1, c2, r2};
     t.single = c1 == c2 && r1 == r2 && text.find('.') == std::string::npos;

@@ -12,7 +12,7 @@
 #include "captured_report.h"
 #include "resultslink.h"
 #include "sheet.h"
-#include "text_sheet.h"
+#include "textsheet.h"
 #include "worksheet_io.h"
 
 namespace {
@@ -55,31 +55,6 @@ std::string lowerExtension(const std::string &path) {
     return ext.empty() ? ext : ext.substr(1);
 }
 
-// A .txt file is a text sheet when its first cell line starts with a cell
-// address followed by a tab or blanks ("B4<TAB>+B3*2"), else delimited data.
-bool looksLikeTextSheet(const std::string &path) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[4096];
-    bool sheet = false;
-    while (std::fgets(buf, sizeof buf, f)) {
-        const char *p = buf;
-        if (std::strncmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p == '\0' || *p == '\n' || *p == '\r' || *p == '#') continue;
-        const char *q = p;
-        if (*q == '$') ++q;
-        int letters = 0, digits = 0;
-        while (std::isalpha(static_cast<unsigned char>(*q)) && letters < 3) ++q, ++letters;
-        if (*q == '$') ++q;
-        while (std::isdigit(static_cast<unsigned char>(*q))) ++q, ++digits;
-        sheet = letters >= 1 && letters <= 2 && digits >= 1 && (*q == '\t' || *q == ' ');
-        break;
-    }
-    std::fclose(f);
-    return sheet;
-}
-
 std::string kindOf(const std::string &path, const std::string &kind) {
     if (!kind.empty()) {
         if (kind != "qsf" && kind != "wk1" && kind != "text" && kind != "delimited")
@@ -88,25 +63,54 @@ std::string kindOf(const std::string &path, const std::string &kind) {
     }
     const std::string ext = lowerExtension(path);
     if (ext == "qsf" || ext == "wk1") return ext;
-    if (ext == "txt") return looksLikeTextSheet(path) ? "text" : "delimited";
+    if (textsheet::isTextSheetPath(path)) return "text";
+    // A .txt of ADDRESS<TAB>TEXT lines is a text sheet under an older name:
+    // read as delimited data its formulas would become labels.
+    if (ext == "txt") return textsheet::looksLikeCellLines(path) ? "text" : "delimited";
     if (ext == "csv" || ext == "tsv") return "delimited";
-    throw py::value_error(path + ": unknown kind of file (use .qsf, .wk1, a text sheet .txt, "
-                                 "or delimited .txt, .csv, .tsv; or say kind=...)");
+    throw py::value_error(path + ": unknown kind of file (use .qsf, .wk1, a text sheet " +
+                          textsheet::kExtension + ", or delimited .txt, .csv, .tsv; or say kind=...)");
+}
+
+// The text-sheet reader's messages: errors for an exception, warnings for
+// Python's warnings.
+struct SheetMessages {
+    std::string errors;
+    std::vector<std::string> warnings;
+    textsheet::Options options() {
+        textsheet::Options o;
+        o.messages = [this](const textsheet::Message &m) {
+            const std::string text = (m.where.empty() ? "" : m.where + ": ") + m.text;
+            if (m.severity == textsheet::Severity::Error)
+                errors += (errors.empty() ? "" : "\n") + text;
+            else
+                warnings.push_back(text);
+        };
+        return o;
+    }
+};
+
+void warnAll(const std::vector<std::string> &texts) {
+    py::object warn = py::module_::import("warnings").attr("warn");
+    py::object category = py::module_::import("quire._errors").attr("EngineWarning");
+    for (const std::string &t : texts) warn(textObject(t.c_str()), category, 3);
 }
 
 void openTextSheet(Sheet &sheet, const std::string &path) {
     CQuire &engine = sheet.engine();
     MessageScope messages;
-    if (!engine.sslib_new()) throw std::bad_alloc();
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in) throwOsError(errno ? errno : EIO, std::strerror(errno ? errno : EIO), path);
-    CapturedReport captured;
-    const TextSheetResult loaded = readTextSheet(engine, in, path, captured.report());
-    std::fclose(in);
+    SheetMessages said;
+    const textsheet::ReadResult r = textsheet::openFile(engine, path, said.options());
     // A sheet without the lines that were refused is not the sheet asked for.
-    if (loaded.exitCode != kExitOk)
-        throwFromExitCode(loaded.exitCode, withMessages(captured.text(), messages), path);
+    if (!r.ok()) {
+        const std::string text = withMessages(said.errors.empty() ? path + ": not a text sheet" : said.errors, messages);
+        if (r.status == textsheet::Status::Unreadable || r.status == textsheet::Status::ReadFailed)
+            throwOsError(EIO, text, path);
+        throw py::value_error(text);
+    }
     engine.sslib_recalc(1);
+    textsheet::reportCircular(engine, path, said.options());
+    warnAll(said.warnings);
     messages.warn();
 }
 
@@ -156,10 +160,16 @@ std::unique_ptr<Sheet> openSheet(const std::string &path, const std::string &kin
 void saveSheet(Sheet &sheet, const std::string &path) {
     CQuire &engine = sheet.engine();
     const std::string ext = lowerExtension(path);
-    if (ext != "qsf" && ext != "wk1")
-        throw py::value_error(path + ": a worksheet is saved as .qsf or .wk1; "
-                                     "sheet.export(path) writes delimited text");
     MessageScope messages;
+    if (textsheet::isTextSheetPath(path)) {
+        std::string error;
+        if (!textsheet::writeFile(engine, path, &error)) throwOsError(EIO, error, path);
+        sheet.path = path;
+        return;
+    }
+    if (ext != "qsf" && ext != "wk1")
+        throw py::value_error(path + ": a worksheet is saved as .qsf, .wk1 or a text sheet (" +
+                              textsheet::kExtension + "); sheet.export(path) writes delimited text");
     CapturedReport captured;
     const int rc = writeWorksheet(engine, path, "\t", captured.report());
     if (rc != kExitOk) throwFromExitCode(rc, withMessages(captured.text(), messages), path);

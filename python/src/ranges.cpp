@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "cell_view.h"
+#include "textsheet.h"
 #include "errors.h"
 
 namespace {
@@ -117,10 +117,10 @@ py::tuple frameColumns(CQuire &e, const RangeType &r, bool header) {
     for (short col = r.col1; col <= r.col2; ++col) {
         if (header) {
             py::object name = cellValue(e, col, r.row1);
-            if (name.is_none()) name = py::str(columnName(col));
+            if (name.is_none()) name = py::str(textsheet::columnName(col));
             names.append(name);
         } else {
-            names.append(py::str(columnName(col)));
+            names.append(py::str(textsheet::columnName(col)));
         }
         const RangeType one{col, dataRow, col, r.row2};
         if (n <= 0) {
