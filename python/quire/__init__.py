@@ -20,9 +20,11 @@ from . import _quire
 from ._quire import ERR, NA, Sheet, Special, open
 from ._names import Names
 from ._frames import from_frame
+from ._studies import MonteCarlo, Sensitivity, cases, goalseek, montecarlo, sensitivity
 
 __all__ = [
     "ERR", "NA", "Sheet", "Special", "open", "Names", "from_frame",
     "FormulaError", "ThreadError", "EngineWarning",
+    "cases", "sensitivity", "goalseek", "montecarlo", "Sensitivity", "MonteCarlo",
 ]
 __version__ = "0.1.0"
