@@ -8,8 +8,8 @@ from ._quire import Sheet
 class Names(MutableMapping):
     """The range names of a sheet: name -> range text ('B41' or 'B74..W74').
 
-    Letter case does not matter in look-ups; names are kept as defined
-    (upper case). Setting a name defines or moves it, del removes it; the
+    Letter case does not matter in look-ups; names are listed as they were
+    defined. Setting a name defines or moves it, del removes it; the
     changes are saved with the sheet.
     """
 

@@ -14,6 +14,7 @@
 #include "sheet.h"
 #include "sheetfile.h"
 #include "textsheet.h"
+#include "worksheet_io.h"
 
 namespace py = pybind11;
 
@@ -224,13 +225,14 @@ void bindSheet(py::module_ &m) {
 
     m.def(
         "open",
-        [](const std::string &path, py::object kind, const std::string &sep) {
-            return openSheet(path, kind.is_none() ? "" : kind.cast<std::string>(), sep);
+        [](const std::string &path, py::object kind, py::object sep) {
+            return openSheet(path, kind.is_none() ? "" : kind.cast<std::string>(),
+                             sep.is_none() ? defaultSeparator(path) : sep.cast<std::string>());
         },
-        py::arg("path"), py::arg("kind") = py::none(), py::arg("sep") = "\t",
+        py::arg("path"), py::arg("kind") = py::none(), py::arg("sep") = py::none(),
         "Opens a worksheet: a .qsf file, a .wk1 file, a text sheet (.qst, or a .txt of "
         "ADDRESS<TAB>TEXT lines; recalculated as it is read) or delimited text (.csv, .tsv, "
-        "other .txt, separated by `sep`). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
+        "other .txt, separated by `sep`: a comma for .csv, a tab otherwise, unless given). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
         "extension. Raises FileNotFoundError (or another OSError) when the file cannot be "
         "read, ValueError when it is no worksheet of its kind.");
 }
