@@ -22,8 +22,12 @@ public:
     CQuire &engine();
     bool closed() const { return closed_; }
     void close();
-    // The sheet belongs to the next thread that uses it.
-    void handOver() { handedOver_ = true; }
+    // The sheet belongs to the next thread that uses it (called by the
+    // thread it belongs to now).
+    void handOver() {
+        engine();
+        handedOver_ = true;
+    }
 
     // Recalculate after every put (an update recalculation).
     bool autoRecalc = false;
