@@ -314,19 +314,17 @@ py::dict summarise(py::array_t<double, py::array::c_style | py::array::forcecast
     studies::Threshold t;
     if (below) t.value = *below;
     const studies::OutputStats s = studies::summarise(values, perRow, output, in, below ? &t : nullptr);
+    // The statistics in the order the package's stats table shows them.
+    using Stats = studies::OutputStats;
+    static const std::pair<const char *, double Stats::*> kFigures[] = {
+        {"mean", &Stats::mean}, {"sd", &Stats::sd},   {"min", &Stats::min},
+        {"p5", &Stats::p5},     {"p10", &Stats::p10}, {"p50", &Stats::p50},
+        {"p90", &Stats::p90},   {"p95", &Stats::p95}, {"max", &Stats::max}};
     py::dict out;
     out["count"] = s.count;
     out["err"] = s.errCount;
     out["na"] = s.naCount;
-    out["mean"] = s.mean;
-    out["sd"] = s.sd;
-    out["min"] = s.min;
-    out["p5"] = s.p5;
-    out["p10"] = s.p10;
-    out["p50"] = s.p50;
-    out["p90"] = s.p90;
-    out["p95"] = s.p95;
-    out["max"] = s.max;
+    for (const auto &f : kFigures) out[f.first] = s.*f.second;
     if (s.haveBelow) out["below"] = s.probBelow;
     out["rank_correlation"] = s.rankCorrelation;
     return out;
