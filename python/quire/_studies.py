@@ -128,23 +128,25 @@ def case_table(cases):
 
 
 @contextlib.contextmanager
-def results_database(database):
-    """RESULTSLINK_DB set to `database` for the length of a study."""
-    if database is None:
-        yield
-        return
-    old = os.environ.get("RESULTSLINK_DB")
-    os.environ["RESULTSLINK_DB"] = os.fspath(database)
+def results_database(database, project=None):
+    """RESULTSLINK_DB and RESULTSLINK_PROJECT set for the length of a study
+    (each left as it is when None)."""
+    settings = {"RESULTSLINK_DB": None if database is None else os.fspath(database),
+                "RESULTSLINK_PROJECT": None if project is None else str(int(project))}
+    old = {k: os.environ.get(k) for k, v in settings.items() if v is not None}
+    for k in old:
+        os.environ[k] = settings[k]
     try:
         yield
     finally:
-        if old is None:
-            del os.environ["RESULTSLINK_DB"]
-        else:
-            os.environ["RESULTSLINK_DB"] = old
+        for k, v in old.items():
+            if v is None:
+                del os.environ[k]
+            else:
+                os.environ[k] = v
 
 
-def cases(sheet, cases, outputs, *, jobs=1, publish=(), database=None):
+def cases(sheet, cases, outputs, *, jobs=1, publish=(), database=None, project=None):
     """Runs every case and returns their outputs, one row per case.
 
     sheet: a quire.Sheet or a worksheet's path. cases: a DataFrame with a
@@ -154,11 +156,12 @@ def cases(sheet, cases, outputs, *, jobs=1, publish=(), database=None):
     jobs: worker processes (0 = every core). publish: report names
     (CASHFLOW.TXT, ...) exported and published for each case under its case
     number, to `database` (an SQLite path or postgresql:// URI; the
-    RESULTSLINK_DB setting when None). Returns a DataFrame indexed by case.
+    RESULTSLINK_DB setting when None) under `project` (RESULTSLINK_PROJECT
+    when None). Returns a DataFrame indexed by case.
     """
     numbers, inputs, values = case_table(cases)
     study = load_study(sheet, outputs)
-    with results_database(database):
+    with results_database(database, project):
         _, out, kinds = study.run_cases(numbers, inputs, values, jobs=jobs,
                                         publish=list(publish))
     return value_frame(out, kinds, study.outputs, pd.Index(numbers, name="case"))

@@ -35,9 +35,9 @@ def _worker_study(path, outputs):
     return study
 
 
-def _cases_chunk(path, outputs, numbers, inputs, values, publish, database):
+def _cases_chunk(path, outputs, numbers, inputs, values, publish, database, project):
     study = _worker_study(path, outputs)
-    with _studies.results_database(database):
+    with _studies.results_database(database, project):
         _, out, kinds = study.run_cases(numbers, inputs, values, jobs=1, publish=list(publish))
     return out, kinds, study.outputs
 
@@ -64,13 +64,14 @@ def _path(sheet_path):
     return os.path.abspath(os.fspath(sheet_path))
 
 
-def run_cases(sheet_path, cases_frame, outputs, client, *, chunks=None, publish=(), database=None):
+def run_cases(sheet_path, cases_frame, outputs, client, *, chunks=None, publish=(), database=None,
+              project=None):
     """quire.cases on the cluster `client` (a distributed.Client).
 
     The cases are split into `chunks` (four per worker by default) run on the
     workers; the result is the frame quire.cases gives, one row per case in
-    the order of the cases. publish / database: as for quire.cases, done by
-    the workers.
+    the order of the cases. publish / database / project: as for
+    quire.cases, done by the workers.
     """
     path = _path(sheet_path)
     outputs = _studies._names_list(outputs, "outputs")
@@ -78,7 +79,7 @@ def run_cases(sheet_path, cases_frame, outputs, client, *, chunks=None, publish=
     parts = np.array_split(np.arange(len(numbers)), _chunk_count(client, len(numbers), chunks))
     futures = [
         client.submit(_cases_chunk, path, outputs, [numbers[i] for i in part], inputs,
-                      values[part], tuple(publish), database, pure=False)
+                      values[part], tuple(publish), database, project, pure=False)
         for part in parts if len(part)
     ]
     results = client.gather(futures)

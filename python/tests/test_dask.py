@@ -1,6 +1,9 @@
 """Studies on a local Dask cluster of two worker processes."""
 
+import os
+import shutil
 import sqlite3
+import subprocess
 
 import numpy as np
 import pandas as pd
@@ -70,3 +73,18 @@ def test_cluster_refusals(client, plant_path):
         quire.dask.run_cases(plant_path, CASES, ["B14"], client, chunks=0)
     with pytest.raises(ValueError):                 # raised on a worker, seen here
         quire.dask.montecarlo(plant_path, {"B223": "uniform(2,1)"}, ["B14"], client)
+
+
+def test_workers_publish_to_postgresql(client, plant_path):
+    server = os.environ.get("QUIRE_TEST_POSTGRES")
+    need(bool(server), "no PostgreSQL server (QUIRE_TEST_POSTGRES is not set; CI starts one)")
+    need(shutil.which("psql") is not None, "psql is not installed")
+    project = 2400 + os.getpid() % 1000
+    quire.dask.run_cases(plant_path, CASES.head(3), ["B14"], client, chunks=3,
+                         publish=["CASHFLOW.TXT"], database=server, project=project)
+    sql = (f"SELECT case_no, COUNT(*) FROM dbo.W_Results WHERE project = {project} "
+           "GROUP BY case_no ORDER BY case_no")
+    out = subprocess.run(["psql", server, "-At", "-F", " ", "-c", sql], capture_output=True,
+                         text=True, check=True).stdout.split("\n")
+    rows = dict(tuple(map(int, line.split())) for line in out if line)
+    assert sorted(rows) == [1, 2, 3] and len(set(rows.values())) == 1
