@@ -16,7 +16,9 @@
 --
 -- A publication replaces all the rows of its project and case in the tables
 -- of its report, in one transaction: readers see the previous publication
--- whole until the new one is committed whole.
+-- whole until the new one is committed whole. A band of the equipment report
+-- exported to the end of the report (call mode 2 or more) adds its rows
+-- after those stored before, its seq going on from theirs.
 
 CREATE SCHEMA IF NOT EXISTS dbo;
 
@@ -92,4 +94,32 @@ CREATE TABLE IF NOT EXISTS dbo.X (
     item5 TEXT,
     item6 TEXT,
     PRIMARY KEY (project, case_no, seq)
+);
+
+-- The record of the publications, written in the same transaction as their
+-- rows: one row per project, case and report, describing what the report
+-- tables now hold for them.
+--   report          the report's name (CASHFLOW.TXT); a program that
+--                   publishes without naming one gets its tables' names
+--   published_at    when the latest publication or band was committed, in
+--                   UTC (2027-01-01T12:00:00Z)
+--   source          the worksheet file the rows were exported from
+--   engine_version  the version of the engine that exported them
+--   rows_<table>    the rows of that table the report's publication stored,
+--                   its bands added up; NULL for the tables the report
+--                   does not fill
+CREATE TABLE IF NOT EXISTS dbo.Publication (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    report TEXT NOT NULL,
+    published_at TEXT NOT NULL,
+    source TEXT,
+    engine_version TEXT,
+    rows_y INTEGER,
+    rows_y_capitalsummary INTEGER,
+    rows_v INTEGER,
+    rows_w INTEGER,
+    rows_w_results INTEGER,
+    rows_x INTEGER,
+    PRIMARY KEY (project, case_no, report)
 );

@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include <cctype>
+
 namespace resultslink {
 
 namespace {
@@ -62,13 +64,30 @@ std::string createTableSql(const Table &table, const std::string &qualifiedName)
     return sql + ",\n    PRIMARY KEY (" + key + ")\n);\n";
 }
 
+const char *const kPublicationTable = "Publication";
+
+std::string rowsColumn(const Table &table) {
+    std::string column = std::string("rows_") + table.name;
+    for (char &c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return column;
+}
+
+// A report's tables carry a count; the others stay NULL.
+std::string createPublicationSql(const std::string &qualifiedName) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + qualifiedName +
+                      " (\n    project INTEGER NOT NULL,\n    case_no INTEGER NOT NULL,\n"
+                      "    report TEXT NOT NULL,\n    published_at TEXT NOT NULL,\n"
+                      "    source TEXT,\n    engine_version TEXT";
+    for (const Table &table : reportTables()) sql += ",\n    " + rowsColumn(table) + " INTEGER";
+    return sql + ",\n    PRIMARY KEY (project, case_no, report)\n);\n";
+}
+
 std::string schemaSql(const std::string &schema) {
     std::string sql = schema.empty() ? "" : "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n";
-    for (const Table &table : reportTables()) {
-        std::string name = schema.empty() ? table.name : schema + "." + table.name;
-        sql += "\n" + createTableSql(table, name);
-    }
-    return sql;
+    auto qualified = [&](const char *name) { return schema.empty() ? name : schema + "." + name; };
+    for (const Table &table : reportTables())
+        sql += "\n" + createTableSql(table, qualified(table.name));
+    return sql + "\n" + createPublicationSql(qualified(kPublicationTable));
 }
 
 }  // namespace resultslink

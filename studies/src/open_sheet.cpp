@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "study_impl.h"
+#include "textsheet.h"
 
 namespace studies {
 
@@ -17,6 +18,22 @@ std::string lowerExtension(const std::string &path) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
+}
+
+// A text sheet must be read whole: a sheet missing a refused line is not
+// the sheet the study was asked about.
+Status openTextSheet(CQuire &engine, const std::string &path) {
+    std::string first;
+    textsheet::Options o;
+    o.messages = [&first](const textsheet::Message &m) {
+        if (m.severity == textsheet::Severity::Error && first.empty())
+            first = (m.where.empty() ? "" : m.where + ": ") + m.text;
+    };
+    const textsheet::ReadResult r = textsheet::openFile(engine, path, o);
+    if (r.ok() && engine.sheet) return Status();
+    if (r.status == textsheet::Status::Unreadable) return Status::failure(66, path + ": cannot open the worksheet");
+    if (r.status == textsheet::Status::ReadFailed) return Status::failure(74, path + ": reading failed part way");
+    return Status::failure(65, first.empty() ? path + ": not a text sheet" : first);
 }
 
 }  // namespace
@@ -36,7 +53,8 @@ Status openStudySheet(CQuire &engine, const std::string &path) {
         if (engine.sslib_import_from_WK1(path.c_str()) == 0 && engine.sheet) return Status();
         return Status::failure(65, path + ": not a readable WK1 file");
     }
-    return Status::failure(64, path + ": a study opens .qsf and .wk1 worksheets");
+    if (ext == "txt" || textsheet::isTextSheetPath(path)) return openTextSheet(engine, path);
+    return Status::failure(64, path + ": a study opens .qsf, .wk1 and text-sheet (.qst, .txt) worksheets");
 }
 
 }  // namespace studies

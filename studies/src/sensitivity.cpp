@@ -103,7 +103,11 @@ Status runSensitivity(Study &study, const std::vector<Vary> &vary, int steps,
             for (int k = 0; k <= steps && steps > 0; ++k) {
                 SpiderPoint p;
                 p.input = probes[size_t(row) + 2 + size_t(k)].value;
-                p.percent = b != 0 ? (p.input / b - 1) * 100 : 0;
+                // Given as percentages, the steps are exact ones; from values,
+                // the change is rounded off below a billionth of a per cent.
+                p.percent = vary[j].percent ? vary[j].low + (vary[j].high - vary[j].low) * k / steps
+                            : b != 0       ? std::round((p.input / b - 1) * 100 * 1e9) / 1e9
+                                           : 0;
                 p.output = table.at(row + 2 + k, int(o));
                 result->spider[o][j].push_back(p);
             }
