@@ -200,10 +200,10 @@ void bindSheet(py::module_ &m) {
              py::arg("rows") = py::none(), py::arg("append") = false,
              "Writes the used range as a delimited report, each field followed by `sep`. "
              "rows=(first, last) writes one band of rows (1-based, the last column left out); "
-             "append=True adds it to the report. When `path` is exactly PROJSUM.TXT, "
-             "EXECSUM.TXT, CASHFLOW.TXT or EQUIP.TXT the rows are also published to the "
-             "results database (RESULTSLINK_DB) and the number published is returned; "
-             "otherwise None.")
+             "append=True adds it to the report. When the file is named PROJSUM.TXT, "
+             "EXECSUM.TXT, CASHFLOW.TXT or EQUIP.TXT (in any folder and letter case) the rows "
+             "are also published to the results database (RESULTSLINK_DB) and the number "
+             "published is returned; otherwise None.")
         .def("close", &Sheet::close, "Frees the engine; the sheet cannot be used afterwards.")
         .def_property_readonly("closed", &Sheet::closed, "Whether the sheet was closed.")
         .def("hand_over", &Sheet::handOver,

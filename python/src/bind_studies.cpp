@@ -93,74 +93,45 @@ py::tuple tableArrays(const studies::PointTable &t) {
     return py::make_tuple(t.first, v[0], v[1]);
 }
 
-// A setting for the length of one call, put back afterwards.
-class ScopedSetting {
-public:
-    ScopedSetting(const char *name, const std::string &value) : name_(name) {
-        if (const char *old = std::getenv(name)) old_ = std::string(old);
-        set(value.c_str());
-    }
-    ~ScopedSetting() { set(old_ ? old_->c_str() : nullptr); }
-
-private:
-    void set(const char *value) {
-#if defined(_WIN32)
-        _putenv_s(name_, value ? value : "");
-#else
-        if (value)
-            setenv(name_, value, 1);
-        else
-            unsetenv(name_);
-#endif
-    }
-    const char *name_;
-    std::optional<std::string> old_;
-};
-
-// Publishes the named reports of one case under its case number. The engine
-// publishes a report written under its bare name in the current folder, so
-// the report is written in a folder of the worker's own (workers run at
-// once) and the results database is fixed before the folder changes.
+// Publishes the named reports of one case under its case number: the
+// reports are written in a folder of the worker's own (workers run at once)
+// and filed, by this thread's publications, under the case.
 class CasePublisher {
 public:
     CasePublisher(std::vector<std::string> reports, std::vector<long> numbers)
         : reports_(std::move(reports)), numbers_(std::move(numbers)) {
-        const char *db = std::getenv("RESULTSLINK_DB");
-        std::string target = db && *db ? db : "results.db";
-        if (target.rfind("postgresql://", 0) != 0 && target.rfind("postgres://", 0) != 0)
-            target = std::filesystem::absolute(target).string();
-        database_ = target;
+        const char *p = std::getenv("RESULTSLINK_PROJECT");
+        project_ = p ? std::atoi(p) : 0;
     }
 
     Status operator()(CQuire &engine, long index) const {
         namespace fs = std::filesystem;
         std::error_code ec;
-        const fs::path home = fs::current_path(ec);
         const fs::path folder = fs::temp_directory_path(ec) /
                                 ("quire-publish-" + std::to_string(long(::getpid())));
         fs::create_directories(folder, ec);
         if (ec) return Status::failure(73, "cannot make a folder for the reports: " + ec.message());
-        ScopedSetting db("RESULTSLINK_DB", database_);
-        ScopedSetting caseNo("RESULTSLINK_CASE", std::to_string(numbers_[size_t(index)]));
-        fs::current_path(folder, ec);
+        const long number = numbers_[size_t(index)];
+        ResultsDbUseCase(project_, int(number));
         Status s;
         for (const std::string &r : reports_) {
-            if (engine.sslib_write_ascii(r.c_str(), "\t") != 0 ||
+            const std::string file = (folder / r).string();
+            if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 ||
                 ResultsDbLastPublication(nullptr, 0) < 0) {
-                s = Status::failure(74, "case " + std::to_string(numbers_[size_t(index)]) + ": " + r +
+                s = Status::failure(74, "case " + std::to_string(number) + ": " + r +
                                             " was not published to the results database");
                 break;
             }
-            std::remove(r.c_str());
+            fs::remove(file, ec);
         }
-        fs::current_path(home, ec);
+        ResultsDbUseCase(0, 0);
         return s;
     }
 
 private:
     std::vector<std::string> reports_;
     std::vector<long> numbers_;
-    std::string database_;
+    int project_ = 0;
 };
 
 const char *const kReportNames[] = {"PROJSUM.TXT", "EXECSUM.TXT", "CASHFLOW.TXT", "EQUIP.TXT"};

@@ -202,9 +202,9 @@ py::object exportReport(Sheet &sheet, const std::string &path, const std::string
         if (written == -3) throw std::bad_alloc();
         throwOsError(EIO, withMessages("the report could not be written", messages), path);
     }
-    const std::string base = std::filesystem::path(path).filename().string();
-    if (base != path || (path != "PROJSUM.TXT" && path != "EXECSUM.TXT" &&
-                         path != "CASHFLOW.TXT" && path != "EQUIP.TXT")) {
+    // The four reports, in any folder and letter case, are published too;
+    // a build without a results database has said so through its messages.
+    if (!gReportName(path.c_str()) || !ResultsDbAvailable()) {
         messages.warn();
         return py::none();
     }
