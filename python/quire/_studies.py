@@ -237,8 +237,8 @@ def mc_result(study, names, first, numbers, kinds, drawn, below):
     if unknown:
         raise ValueError(f"below names outputs of the study, not {sorted(unknown)}")
     stats, corr = {}, {}
-    for j, name in enumerate(outputs):
-        s = _quire._summarise(numbers, kinds, drawn, j, below.get(name))
+    summaries = _quire._summarise(numbers, kinds, drawn, [below.get(name) for name in outputs])
+    for name, s in zip(outputs, summaries):
         corr[name] = s.pop("rank_correlation")
         stats[name] = s
     index = pd.RangeIndex(first, first + len(numbers), name="iteration")

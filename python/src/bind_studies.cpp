@@ -270,35 +270,42 @@ private:
     studies::Study study_;
 };
 
-py::dict summarise(py::array_t<double, py::array::c_style | py::array::forcecast> numbers,
+// The statistics of every output of a run, one dict per output; `below`
+// holds a threshold or None per output.
+py::list summarise(py::array_t<double, py::array::c_style | py::array::forcecast> numbers,
                    py::array_t<uint8_t, py::array::c_style | py::array::forcecast> kinds,
-                   py::array_t<double, py::array::c_style | py::array::forcecast> inputs, int output,
-                   std::optional<double> below) {
+                   py::array_t<double, py::array::c_style | py::array::forcecast> inputs,
+                   const std::vector<std::optional<double>> &below) {
     if (numbers.ndim() != 2 || inputs.ndim() != 2 || inputs.shape(0) != numbers.shape(0))
         throw py::value_error("one row of outputs and one of inputs per iteration");
     const int perRow = int(numbers.shape(1));
-    if (output < 0 || output >= perRow) throw py::index_error("no such output");
+    if (below.size() != size_t(perRow)) throw py::value_error("one threshold or None per output");
     const std::vector<Value> values = valuesFrom(numbers, kinds);
     std::vector<std::vector<double>> in(size_t(inputs.shape(0)));
     for (size_t r = 0; r < in.size(); ++r)
         in[r].assign(inputs.data() + r * inputs.shape(1), inputs.data() + (r + 1) * inputs.shape(1));
-    studies::Threshold t;
-    if (below) t.value = *below;
-    const studies::OutputStats s = studies::summarise(values, perRow, output, in, below ? &t : nullptr);
     // The statistics in the order the package's stats table shows them.
     using Stats = studies::OutputStats;
     static const std::pair<const char *, double Stats::*> kFigures[] = {
         {"mean", &Stats::mean}, {"sd", &Stats::sd},   {"min", &Stats::min},
         {"p5", &Stats::p5},     {"p10", &Stats::p10}, {"p50", &Stats::p50},
         {"p90", &Stats::p90},   {"p95", &Stats::p95}, {"max", &Stats::max}};
-    py::dict out;
-    out["count"] = s.count;
-    out["err"] = s.errCount;
-    out["na"] = s.naCount;
-    for (const auto &f : kFigures) out[f.first] = s.*f.second;
-    if (s.haveBelow) out["below"] = s.probBelow;
-    out["rank_correlation"] = s.rankCorrelation;
-    return out;
+    py::list all;
+    for (int output = 0; output < perRow; ++output) {
+        studies::Threshold t;
+        if (below[size_t(output)]) t.value = *below[size_t(output)];
+        const Stats s = studies::summarise(values, perRow, output, in,
+                                           below[size_t(output)] ? &t : nullptr);
+        py::dict out;
+        out["count"] = s.count;
+        out["err"] = s.errCount;
+        out["na"] = s.naCount;
+        for (const auto &f : kFigures) out[f.first] = s.*f.second;
+        if (s.haveBelow) out["below"] = s.probBelow;
+        out["rank_correlation"] = s.rankCorrelation;
+        all.append(out);
+    }
+    return all;
 }
 
 // The cases of a CSV file as the command line reads them.
@@ -339,5 +346,5 @@ void bindStudies(py::module_ &m) {
              py::arg("shard") = std::make_pair(1, 1));
     m.def("_read_cases", &readCases, py::arg("path"));
     m.def("_summarise", &summarise, py::arg("numbers"), py::arg("kinds"), py::arg("inputs"),
-          py::arg("output"), py::arg("below") = py::none());
+          py::arg("below"));
 }

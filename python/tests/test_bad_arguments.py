@@ -67,7 +67,7 @@ def module_calls(path):
                                                             iterations=a),
         "montecarlo_seed": lambda a: quire.montecarlo(path, {"B223": "uniform(1,2)"}, "B14",
                                                       iterations=5, seed=a),
-        "summarise": lambda a: quire._quire._summarise(a, a, a, 0),
+        "summarise": lambda a: quire._quire._summarise(a, a, a, [None]),
     }
 
 
