@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "alloc.h"
 #include "cell_view.h"
 #include "cells.h"
 #include "errors.h"
@@ -222,6 +223,9 @@ void bindSheet(py::module_ &m) {
         .def("_delete_name", &deleteName)
         .def("_frame_columns", &frame)
         .def("_put_frame", &putFrameAt);
+
+    // For the tests: the n-th engine allocation from now fails (0: none).
+    m.def("_fail_allocation_at", [](long n) { quireAllocFailAt(n, 0); }, py::arg("n"));
 
     m.def(
         "open",

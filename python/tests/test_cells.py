@@ -160,3 +160,23 @@ def test_specials_compare_by_identity_and_pickle(sheet):
     assert pickle.loads(pickle.dumps(quire.ERR)) is quire.ERR
     sheet["A1"] = "@NA+1"
     assert sheet["A1"] is quire.NA
+
+
+def test_memory_running_out_raises_and_leaves_the_sheet_usable(sheet):
+    sheet["A1"] = 1
+    puts = [("B2", "a label"), ("C3", "+A1*2"), ("D9", 5.0), ("E1..E3", ["x", 2, "@SUM(A1..A2)"])]
+    failed = 0
+    for n in range(1, 8):
+        for key, value in puts:
+            del sheet[key]
+            quire._quire._fail_allocation_at(n)
+            try:
+                sheet[key] = value
+            except MemoryError:
+                failed += 1
+            finally:
+                quire._quire._fail_allocation_at(0)
+    assert failed > 0
+    sheet.recalc()
+    sheet["F1"] = "+A1+1"
+    assert sheet["F1"] == 2.0 and sheet["C3"] in (2.0, None)

@@ -117,3 +117,16 @@ def test_context_manager_closes(plant_path):
         with pytest.raises(ValueError, match="closed"):
             use()
     sheet.close()  # twice is harmless
+
+
+def test_memory_running_out_while_opening(plant_path):
+    for n in (1, 2, 10, 100, 1000, 5000):
+        quire._quire._fail_allocation_at(n)
+        try:
+            quire.open(str(plant_path)).close()
+        except (MemoryError, ValueError):
+            pass
+        finally:
+            quire._quire._fail_allocation_at(0)
+    with quire.open(str(plant_path)) as sheet:
+        assert sheet.display("B14") == "14553.37"
