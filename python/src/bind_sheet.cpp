@@ -211,8 +211,9 @@ void bindSheet(py::module_ &m) {
              "Lets the next thread that uses the sheet take it over (for a pool that passes "
              "sheets from thread to thread). Until then, use from another thread raises "
              "quire.ThreadError.")
-        .def("__enter__", [](py::object self) { return self; })
-        .def("__exit__", [](Sheet &s, py::args) { s.close(); return false; })
+        .def("__enter__", [](py::object self) { return self; }, "Returns the sheet itself.")
+        .def("__exit__", [](Sheet &s, py::args) { s.close(); return false; },
+             "Closes the sheet at the end of a with block.")
         .def("__repr__",
              [](Sheet &s) {
                  if (s.closed()) return std::string("<quire.Sheet closed>");
