@@ -15,14 +15,6 @@ namespace {
 // column too narrow for its number shows them.
 constexpr int kNumberWidth = 21;
 
-std::string fullNumber(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    double back = std::strtod(buf, nullptr);
-    if (back != v) std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 }  // namespace
 
 std::string numberText(CQuire &engine, double value, unsigned char format,
@@ -45,6 +37,7 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
     CellView v;
     MemCell *cell = engine.ssGetCellAddr(col, row);
     if (!cell) return v;
+    v.exists = true;
     const short gc = short(col + 1), gr = short(row + 1);
     const bool formula = engine.sslib_is_formula(gc, gr) != 0;
     if (formula) {
@@ -78,7 +71,7 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
         }
     } else if (v.hasNumber) {
         v.kind = CellKind::Number;
-        v.typed = fullNumber(v.number);
+        v.typed = textsheet::shortestNumber(v.number);
     } else if (!v.typed.empty() || (cell->Flag & CELL_TEXT)) {
         v.kind = CellKind::Label;
     } else if (v.err || v.na) {

@@ -14,6 +14,7 @@ enum class CellKind { Empty, Number, Label, Formula };
 
 struct CellView {
     CellKind kind = CellKind::Empty;
+    bool exists = false;  // a cell is stored here, if only an empty one
     std::string text;     // the display text (the formula text with --formulas)
     std::string formula;  // a formula cell's formula text
     std::string typed;    // the cell as it would be typed back (prefix, formula, full number)

@@ -29,5 +29,6 @@ void addSensitivityCommand(CLI::App &app, const Io &io, int &rc);
 void addGoalSeekCommand(CLI::App &app, const Io &io, int &rc);
 void addMonteCarloCommand(CLI::App &app, const Io &io, int &rc);
 void addStudyCommand(CLI::App &app, const Io &io, int &rc);
+void addSetCommand(CLI::App &app, const Io &io, int &rc);
 
 #endif

@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
                      addConvertCommand, addExportCommand, addImportCommand, addNamesCommand,
                      addCasesCommand, addSensitivityCommand, addGoalSeekCommand,
-                     addMonteCarloCommand, addStudyCommand})
+                     addMonteCarloCommand, addStudyCommand,
+                     addSetCommand})
         add(app, io, rc);
     for (CLI::App *sub : app.get_subcommands({})) sub->footer(sub->get_footer() + "\n" + kExitCodeHelp);
 

@@ -15,7 +15,7 @@ import pytest
 IN_CI = os.environ.get("CI") == "true"
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PLANT_QSF = ROOT / "examples" / "plant" / "plant.qsf"
-PLANT_TEXT = ROOT / "examples" / "plant" / "plant.txt"
+PLANT_TEXT = ROOT / "examples" / "plant" / "plant.qst"
 
 
 def need(condition, reason):

@@ -101,6 +101,7 @@ def test_module_calls(plant_path, tmp_path, monkeypatch, name):
         expect_no_crash(call, arg)
 
 
+@pytest.mark.filterwarnings("ignore::quire.EngineWarning")
 def test_damaged_files_never_crash(tmp_path):
     """Cut and flipped copies of the plant open or are refused cleanly."""
     from conftest import PLANT_QSF

@@ -13,7 +13,7 @@ def test_plant_charts_example(tmp_path):
     run = subprocess.run([sys.executable, str(script), "--out", str(tmp_path), "--iterations", "400"],
                          capture_output=True, text=True, env=env, timeout=300)
     assert run.returncode == 0, run.stderr
-    assert "net present value (kUSD):    14553.37" in run.stdout
+    assert "net present value (kUSD):    14,553.37" in run.stdout
     for name in ("tornado.png", "npv_histogram.png"):
         data = (tmp_path / name).read_bytes()
         assert data.startswith(b"\x89PNG") and len(data) > 10000

@@ -129,4 +129,4 @@ def test_memory_running_out_while_opening(plant_path):
         finally:
             quire._quire._fail_allocation_at(0)
     with quire.open(str(plant_path)) as sheet:
-        assert sheet.display("B14") == "14553.37"
+        assert sheet.display("B14") == "14,553.37"

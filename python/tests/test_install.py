@@ -28,4 +28,4 @@ def test_installed_package_imports_and_runs(tmp_path):
                          cwd=str(tmp_path))
     assert run.returncode == 0, run.stderr
     where, npv = run.stdout.split()
-    assert where.startswith(str(package)) and npv == "14553.37"
+    assert where.startswith(str(package)) and npv == "14,553.37"

@@ -90,6 +90,9 @@ std::string writeText(CQuire &engine);
 // False with a reason in `error` when it could not be written.
 bool writeFile(CQuire &engine, const std::string &path, std::string *error = nullptr);
 
+// The shortest text that reads back as the same double ("0" for either zero).
+std::string shortestNumber(double value);
+
 // One cell line as a text sheet holds it: "ADDRESS<TAB>TEXT"; "@text
 // ADDRESS ESCAPED" when the text holds a byte a line cannot carry (a control
 // character, a leading or trailing blank after the tab is kept as it
@@ -139,7 +142,8 @@ bool looksLikeText(const std::string &data);
 // looksLikeText of the start of the file at `path`; false when unreadable.
 bool textFileAt(const std::string &path);
 // Whether most lines of the text at `path` that are not blank look like
-// "ADDRESS<TAB>TEXT": a text sheet under a delimited file's name.
+// "ADDRESS<TAB>TEXT" and some of them hold formulas: a text sheet under a
+// delimited file's name.
 bool looksLikeCellLines(const std::string &path);
 
 // True when `text` compiles as a formula of the cell (col, row).

@@ -50,7 +50,7 @@ bool textFileAt(const std::string &path) {
 bool looksLikeCellLines(const std::string &path) {
     bool opened;
     const std::string head = fileHead(path, &opened);
-    long lines = 0, cells = 0;
+    long lines = 0, cells = 0, formulas = 0;
     size_t pos = 0;
     while (pos < head.size() && lines < 200) {
         size_t eol = head.find_first_of("\r\n", pos);
@@ -59,9 +59,15 @@ bool looksLikeCellLines(const std::string &path) {
         pos = eol + 1;
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         ++lines;
-        if (cellLineStart(line)) ++cells;
+        if (!cellLineStart(line)) continue;
+        ++cells;
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab + 1 < line.size() &&
+            std::string("+@(").find(line[tab + 1]) != std::string::npos)
+            ++formulas;
     }
-    return lines > 0 && cells * 2 > lines;
+    // A table whose first column holds "Q1", "Q2" is data; formulas are not.
+    return lines > 0 && cells * 2 > lines && formulas > 0;
 }
 
 }  // namespace textsheet

@@ -16,17 +16,6 @@
 namespace textsheet {
 namespace {
 
-// The shortest text that reads back as the same double; zero is "0".
-std::string fullNumber(double v) {
-    if (v == 0) return "0";
-    char buf[40];
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
-}
-
 // What would be typed into the cell to make it again.
 std::string typedText(CQuire &engine, short col, short row, const MemCell &cell) {
     const short gc = short(col + 1), gr = short(row + 1);
@@ -37,7 +26,7 @@ std::string typedText(CQuire &engine, short col, short row, const MemCell &cell)
     }
     if (cell.Flag & CELL_ERR) return "@ERR";
     if (cell.Flag & CELL_NA) return "@NA";
-    if (cell.Flag & CELL_NUMBER) return fullNumber(cell.value);
+    if (cell.Flag & CELL_NUMBER) return shortestNumber(cell.value);
     if ((cell.Flag & CELL_TEXT) && cell.text) return cell.text;
     return "";
 }
@@ -82,9 +71,9 @@ void writeCells(CQuire &engine, const RangeType &u, std::string &out) {
     for (short r = u.row1; r <= u.row2; ++r)
         for (short c = u.col1; c <= u.col2; ++c) {
             MemCell *cell = engine.ssGetCellAddr(c, r);
-            // The corners of the used range are kept even when no cell is
-            // there, so that the sheet read back spans as much.
-            const bool corner = (c == u.col2 && r == u.row2) || (c == u.col1 && r == u.row1);
+            // The last corner of the used range is kept even when no cell is
+            // there, so that the sheet read back spans as far.
+            const bool corner = c == u.col2 && r == u.row2;
             if (!cell && !corner) continue;
             out += cellLine(c, r, cell ? typedText(engine, c, r, *cell) : "") + "\n";
         }
@@ -110,6 +99,16 @@ void writeFormats(CQuire &engine, const RangeType &u, std::string &out) {
 }
 
 }  // namespace
+
+std::string shortestNumber(double v) {
+    if (v == 0) return "0";
+    char buf[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
 
 bool isTextSheetPath(const std::string &path) {
     const size_t n = std::strlen(kExtension);
