@@ -68,7 +68,9 @@ int writePage(const std::string &path, const SensitivityOptions &o, const studie
             highs.push_back(b.highOutput.number);
         }
         page.table({"input", "low", "high", "output at low", "output at high", "swing"}, rows);
-        page.svg(tornadoChart(name + ": tornado", labels, lows, highs, base));
+        page.svg(tornadoChart(name + ": tornado", labels, lows, highs, base,
+                              name + " (base " + studies::valueText(r.base[k]) + ")", "input low",
+                              "input high"));
         if (o.steps <= 0) continue;
         std::vector<Series> series;
         for (size_t j = 0; j < r.spider[k].size(); ++j) {
@@ -116,10 +118,14 @@ int runSensitivityCommand(SensitivityOptions &o, const Io &io) {
         s = studies::runSensitivity(study, vary, o.steps, run.options, &result);
     }
     if (!s.ok()) return failed(s, report);
+    // JSON with steps: one object holding both tables.
+    const bool both = o.steps > 0, json = o.study.format == "json";
+    if (both && json) std::fprintf(io.out, "{\"tornado\": ");
     printTornado(io.out, o.study.format, study, result);
-    if (o.steps > 0) {
-        if (o.study.format != "json") std::fprintf(io.out, "\n");
+    if (both) {
+        std::fprintf(io.out, json ? ", \"spider\": " : "\n");
         printSpider(io.out, o.study.format, study, result, slots);
+        if (json) std::fprintf(io.out, "}\n");
     }
     if (!o.study.html.empty() && (rc = writePage(o.study.html, o, study, result, slots, io.err)) != kExitOk)
         return rc;

@@ -90,6 +90,14 @@ std::string polyline(const std::vector<std::pair<double, double>> &pts, const ch
     return s + "\"/>";
 }
 
+// A table's number as a reader wants it: six significant digits (the
+// printed results keep every digit).
+std::string shortNumber(const std::string &text) {
+    char *end = nullptr;
+    const double x = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' ? fmt(x) : text;
+}
+
 }  // namespace
 
 std::vector<double> niceTicks(double lo, double hi, int count) {
@@ -123,7 +131,9 @@ std::string htmlEscape(const std::string &text) {
 }
 
 std::string tornadoChart(const std::string &title, const std::vector<std::string> &labels,
-                         const std::vector<double> &lows, const std::vector<double> &highs, double base) {
+                         const std::vector<double> &lows, const std::vector<double> &highs, double base,
+                         const std::string &axisLabel, const std::string &lowName,
+                         const std::string &highName) {
     double lo = base, hi = base;
     for (size_t i = 0; i < labels.size(); ++i) {
         lo = std::min({lo, lows[i], highs[i]});
@@ -139,14 +149,18 @@ std::string tornadoChart(const std::string &title, const std::vector<std::string
         const double y = kTop + i * rowHeight + rowHeight * 0.15, h = rowHeight * 0.7;
         const double a = std::min(lows[i], base), b = std::max(lows[i], base);
         const double c = std::min(highs[i], base), d = std::max(highs[i], base);
-        s += rect(x(a), y, x(b) - x(a), h, kColours[0], labels[i] + " low: " + fmt(lows[i]));
-        s += rect(x(c), y, x(d) - x(c), h, kColours[1], labels[i] + " high: " + fmt(highs[i]));
+        if (b > a) s += rect(x(a), y, x(b) - x(a), h, kColours[0], labels[i] + ": " + fmt(lows[i]));
+        if (d > c) s += rect(x(c), y, x(d) - x(c), h, kColours[1], labels[i] + ": " + fmt(highs[i]));
         s += "<text class=\"category\" x=\"" + px(left - 6) + "\" y=\"" + px(y + h / 2 + 4) +
              "\" text-anchor=\"end\">" + htmlEscape(labels[i]) + "</text>";
     }
     s += "<line class=\"base\" x1=\"" + px(x(base)) + "\" y1=\"" + px(kTop) + "\" x2=\"" + px(x(base)) +
          "\" y2=\"" + px(kHeight - kBottom) + "\" stroke=\"#444\" stroke-dasharray=\"4 3\"/>";
-    s += xAxis(x, ticks, kHeight - kBottom, "output (base " + fmt(base) + ")");
+    s += xAxis(x, ticks, kHeight - kBottom, axisLabel);
+    if (!lowName.empty())
+        s += "<text class=\"legend\" x=\"" + px(kWidth - kRight) + "\" y=\"" + px(kTop - 4) +
+             "\" text-anchor=\"end\"><tspan fill=\"" + kColours[0] + "\">" + htmlEscape(lowName) +
+             "</tspan> <tspan fill=\"" + kColours[1] + "\">" + htmlEscape(highName) + "</tspan></text>";
     return s + "</svg>";
 }
 
@@ -253,7 +267,8 @@ void StudyPage::table(const std::vector<std::string> &header, const std::vector<
     for (const TableRow &r : rows) {
         body_ += "<tr>";
         for (const TableCell &c : r)
-            body_ += std::string(c.number ? "<td class=\"n\">" : "<td>") + htmlEscape(c.text) + "</td>";
+            body_ += c.number ? "<td class=\"n\">" + htmlEscape(shortNumber(c.text)) + "</td>"
+                              : "<td>" + htmlEscape(c.text) + "</td>";
         body_ += "</tr>\n";
     }
     body_ += "</tbody></table>\n";

@@ -24,10 +24,12 @@ private:
 };
 
 // Horizontal bars from `base` to each low and high, one row per label, in
-// the order given (largest first for a tornado).
+// the order given (largest first for a tornado); the names, when given,
+// make the legend of the two colours.
 std::string tornadoChart(const std::string &title, const std::vector<std::string> &labels,
                          const std::vector<double> &lows, const std::vector<double> &highs,
-                         double base);
+                         double base, const std::string &axisLabel, const std::string &lowName = "",
+                         const std::string &highName = "");
 // One vertical bar per label.
 std::string barChart(const std::string &title, const std::vector<std::string> &labels,
                      const std::vector<double> &values);

@@ -54,14 +54,18 @@ void printMonteCarlo(std::FILE *out, const std::string &format, const ResultsFil
         row.push_back(TableCell{std::to_string(s.naCount), true});
         rows.push_back(row);
     }
+    // JSON: one object holding both tables; text formats: two tables.
+    const bool json = format == "json";
+    if (json) std::fprintf(out, "{\"statistics\": ");
     printTable(out, format, header, rows);
-    if (format != "json") std::fprintf(out, "\n");
+    std::fprintf(out, json ? ", \"rank_correlation\": " : "\n");
     std::vector<TableRow> corr;
     for (size_t o = 0; o < stats.size(); ++o)
         for (size_t j = 0; j < f.inputs.size(); ++j)
             corr.push_back({textCell(f.outputs[o]), textCell(f.inputs[j]),
                             numberCell(stats[o].rankCorrelation[j])});
     printTable(out, format, {"output", "input", "rank_correlation"}, corr);
+    if (json) std::fprintf(out, "}\n");
 }
 
 int writeResultsPage(const std::string &path, const ResultsFile &f, std::FILE *err) {
@@ -131,7 +135,8 @@ int writeResultsPage(const std::string &path, const ResultsFile &f, std::FILE *e
             lows.push_back(std::min(0.0, stats[o].rankCorrelation[j]));
             highs.push_back(std::max(0.0, stats[o].rankCorrelation[j]));
         }
-        page.svg(tornadoChart(f.outputs[o] + ": rank correlation of the inputs", labels, lows, highs, 0));
+        page.svg(tornadoChart(f.outputs[o] + ": rank correlation of the inputs", labels, lows, highs, 0,
+                              "Spearman rank correlation with " + f.outputs[o]));
     }
     return page.write(path, err);
 }

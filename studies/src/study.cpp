@@ -160,6 +160,7 @@ Status Study::addInput(const std::string &ref, int *index) {
     impl_->inputs.push_back(cell);
     impl_->base.push_back(m->value);
     impl_->current.push_back(m->value);
+    impl_->plan = Impl::Plan();  // another input: the plan is found again
     if (index) *index = int(impl_->inputs.size() - 1);
     return Status();
 }
@@ -184,14 +185,18 @@ Status Study::addOutput(const std::string &ref, int *index) {
 
 void Study::evaluate(const double *values, std::vector<Value> *out) {
     CQuire &e = *impl_->engine;
+    std::vector<size_t> changed;
     for (size_t i = 0; i < impl_->inputs.size(); ++i) {
         if (values[i] == impl_->current[i] && !std::isnan(values[i])) continue;
         const CellRef &c = impl_->inputs[i];
         e.ssPutValue(c.col, c.row, values[i]);
-        e.ssCellToCalc(c.col, c.row);
         impl_->current[i] = values[i];
+        changed.push_back(i);
     }
-    e.sslib_recalc(0);
+    if (!changed.empty() && !runPlan(*impl_)) {
+        for (size_t i : changed) e.ssCellToCalc(impl_->inputs[i].col, impl_->inputs[i].row);
+        e.sslib_recalc(0);
+    }
     out->resize(impl_->outputs.size());
     for (size_t o = 0; o < impl_->outputs.size(); ++o) (*out)[o] = impl_->read(impl_->outputs[o]);
 }

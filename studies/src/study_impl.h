@@ -19,9 +19,23 @@ struct Study::Impl {
     std::vector<double> current;    // per input, the value the engine holds now
     std::vector<Value> baseOutputs;
 
+    // The formulas that depend on an input, in calculation order: an
+    // evaluation recalculates exactly these, with no marking pass.
+    struct Plan {
+        bool built = false;
+        bool usable = false;  // false: the engine's update recalculation is used
+        std::vector<std::pair<short, short>> cells;
+    } plan;
+
     ~Impl();
     Value read(const CellRef &cell) const;
 };
+
+// Builds `plan` for the study's inputs (see plan.cpp).
+void buildPlan(Study::Impl &study);
+// Recalculates what depends on the inputs just put; false when the plan
+// cannot be used for this sheet.
+bool runPlan(Study::Impl &study);
 
 // Opens a worksheet by its extension into `engine`; the one place that
 // knows the kinds of file a study reads.

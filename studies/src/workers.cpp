@@ -5,11 +5,14 @@
 // for the whole process (the registry of engines, the tokenizer's position,
 // the linked-file state, the display buffer); a process of its own shares
 // none of it. On POSIX systems each worker is a fork of the caller taken
-// after the worksheet was loaded, so it starts at once; it evaluates a
-// contiguous slice of the points and sends each point's outputs back
-// through a pipe. The points keep their indices, so the table is the same
-// for any number of workers.
+// after the worksheet was loaded, so it starts at once. The workers take
+// chunks of consecutive points from a counter they share, so a worker on a
+// busy core takes fewer, and send each point's outputs back through a pipe.
+// The points keep their indices, so the table is the same for any number of
+// workers.
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,6 +21,7 @@
 
 #if !defined(_WIN32)
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define STUDIES_HAVE_FORK 1
@@ -91,7 +95,19 @@ bool writeAll(int fd, const char *p, size_t n) {
 
 // The worker: evaluates [first, last) and writes a record per point. A
 // signal to stop lets the point under way finish (its publication whole).
-[[noreturn]] void workerMain(Study &study, long first, long last, const PointFn &point,
+// The next points to evaluate, claimed from the counter all workers share.
+struct Claims {
+    std::atomic<long> *next;
+    long last, chunk;
+    bool take(long *a, long *b) {
+        *a = next->fetch_add(chunk);
+        if (*a >= last) return false;
+        *b = std::min(*a + chunk, last);
+        return true;
+    }
+};
+
+[[noreturn]] void workerMain(Study &study, Claims claims, const PointFn &point,
                              const PointHook &hook, int fd) {
     std::signal(SIGINT, workerStopHandler);
     std::signal(SIGTERM, workerStopHandler);
@@ -100,7 +116,10 @@ bool writeAll(int fd, const char *p, size_t n) {
     std::string buffer;
     const size_t outputs = study.outputs().size();
     int code = 0;
-    for (long i = first; i < last && !gWorkerStop; ++i) {
+    long i = 0, end = 0;
+    for (;;) {
+        if (i == end && (gWorkerStop || !claims.take(&i, &end))) break;
+        if (gWorkerStop) break;
         point(i, in.data());
         study.evaluate(in.data(), &out);
         Status s = hook ? hook(study.engine(), i) : Status();
@@ -112,7 +131,8 @@ bool writeAll(int fd, const char *p, size_t n) {
             buffer.append(reinterpret_cast<const char *>(&out[k].number), sizeof(double));
         }
         buffer.append(s.message);
-        if (buffer.size() > 4096 || hook || i + 1 == last) {
+        ++i;
+        if (buffer.size() > 4096 || hook || i == end) {
             if (!writeAll(fd, buffer.data(), buffer.size())) {
                 code = 74;
                 break;
@@ -161,17 +181,28 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
                  const RunOptions &o, PointTable *table, const PointHook &hook) {
     std::vector<Worker> workers(static_cast<size_t>(jobs));
     const long n = last - first;
+    void *shared = ::mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return Status::failure(74, "cannot start the workers");
+    struct Unmap {
+        void *p;
+        ~Unmap() { ::munmap(p, sizeof(std::atomic<long>)); }
+    } unmap{shared};
+    // A point that publishes is its own chunk; plain points go in chunks
+    // small enough to keep every worker busy to the end.
+    const long chunk = hook ? 1 : std::max(1L, std::min(256L, n / (long(jobs) * 16)));
+    static_assert(std::atomic<long>::is_always_lock_free, "the shared counter needs no lock");
+    Claims claims{new (shared) std::atomic<long>(first), last, chunk};
     std::fflush(nullptr);
     for (int w = 0; w < jobs; ++w) {
         int fds[2];
         if (::pipe(fds) != 0) return Status::failure(74, "cannot start the workers");
-        const long a = first + long((long long)n * w / jobs), b = first + long((long long)n * (w + 1) / jobs);
         const pid_t pid = ::fork();
         if (pid < 0) return Status::failure(74, "cannot start the workers");
         if (pid == 0) {
             ::close(fds[0]);
             for (int k = 0; k < w; ++k) ::close(workers[size_t(k)].fd);
-            workerMain(study, a, b, point, hook, fds[1]);
+            workerMain(study, claims, point, hook, fds[1]);
         }
         ::close(fds[1]);
         workers[size_t(w)].pid = pid;
@@ -185,7 +216,7 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
         stopping = true;
         for (Worker &w : workers) ::kill(w.pid, SIGTERM);
     };
-    char chunk[65536];
+    char bytes[65536];
     for (;;) {
         std::vector<pollfd> polls;
         for (Worker &w : workers)
@@ -197,14 +228,14 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
             if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Worker &w = *std::find_if(workers.begin(), workers.end(),
                                       [&](const Worker &x) { return x.fd == p.fd; });
-            const ssize_t got = ::read(w.fd, chunk, sizeof chunk);
+            const ssize_t got = ::read(w.fd, bytes, sizeof bytes);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
                 ::close(w.fd);
                 w.fd = -1;
                 continue;
             }
-            w.pending.append(chunk, size_t(got));
+            w.pending.append(bytes, size_t(got));
             Status s = takeRecords(w, table, outputs);
             if (!s.ok() && failure.ok()) {
                 failure = s;

@@ -217,3 +217,52 @@ TEST(Study, OpensEveryKindOfWorksheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small sheets for the paths an evaluation can take: dependents through
+// ranges and chains (the study's own plan), a run-time reference (the
+// engine's update recalculation), an input no formula reads.
+TEST(Study, EvaluationMatchesAFullRecalculationOnEverySheetShape) {
+    struct Shape {
+        const char *name;
+        std::map<std::string, std::string> cells;
+        std::vector<std::string> inputs, outputs;
+    };
+    const Shape shapes[] = {
+        {"ranges", {{"A1", "1"}, {"A2", "2"}, {"B1", "+A1*3"}, {"B2", "+B1+A2"}, {"C1", "@SUM(B1..B2)"},
+                    {"C2", "@IF(C1>10,@NPV(0.1,B1..B2),@NA)"}, {"D1", "+C1*0+5"}},
+         {"A1", "A2"}, {"C1", "C2", "D1"}},
+        {"indirect", {{"A1", "1"}, {"A2", "+A1*2"}, {"B1", "@@(\"A2\")+1"}, {"B2", "+B1*A1"}},
+         {"A1"}, {"A2", "B1", "B2"}},
+        {"unread", {{"A1", "1"}, {"A2", "4"}, {"B1", "+A2*2"}}, {"A1"}, {"B1"}},
+    };
+    for (const Shape &shape : shapes) {
+        ScratchDir dir;
+        const std::string path = dir.path(std::string(shape.name) + ".qsf");
+        writeSheet(path, shape.cells);
+        studies::Study s;
+        ASSERT_TRUE(s.load(path).ok()) << shape.name;
+        for (const std::string &in : shape.inputs) ASSERT_TRUE(s.addInput(in).ok()) << shape.name << in;
+        for (const std::string &out : shape.outputs) ASSERT_TRUE(s.addOutput(out).ok()) << shape.name << out;
+        std::vector<studies::Value> out;
+        for (int i = 0; i < 6; ++i) {
+            std::vector<double> v;
+            std::map<std::string, double> set;
+            for (size_t j = 0; j < shape.inputs.size(); ++j) {
+                v.push_back(double((i * 7 + int(j) * 3) % 5) - 1);
+                set[shape.inputs[j]] = v.back();
+            }
+            s.evaluate(v, &out);
+            for (size_t o = 0; o < shape.outputs.size(); ++o) {
+                const double want = bruteForce(path, set, shape.outputs[o]);
+                if (std::isnan(want))
+                    EXPECT_FALSE(out[o].isNumber()) << shape.name << " " << shape.outputs[o] << " point " << i;
+                else
+                    EXPECT_EQ(out[o].number, want) << shape.name << " " << shape.outputs[o] << " point " << i;
+            }
+        }
+    }
+}
+
+}  // namespace

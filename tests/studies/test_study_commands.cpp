@@ -3,6 +3,7 @@
 // recalculation.
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "../cli/cli_run.h"
@@ -159,6 +160,11 @@ TEST_F(Cli, MonteCarloIsTheSameForAnyJobsAndShards) {
     EXPECT_EQ(stats[1][0], "B14");
     EXPECT_EQ(stats[1][1], "600");
     EXPECT_NE(quire(args + " --jobs 1 --seed 12").out, one.out);
+    // JSON is one document holding both tables.
+    const std::string json = quire(args + " --format json").out;
+    EXPECT_EQ(json.rfind("{\"statistics\": [\n  {\"output\": \"B14\", \"iterations\": 600, ", 0), 0u) << json;
+    EXPECT_TRUE(contains(json, "]\n, \"rank_correlation\": [\n  {\"output\": \"B14\", \"input\": \"B223\"")) << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "]\n}\n");
 
     // A missing shard or one given twice is refused.
     const std::string first = scratch("mc-1.tsv"), second = scratch("mc-2.tsv");
@@ -268,3 +274,70 @@ INSTANTIATE_TEST_SUITE_P(Databases, CasePublishing,
                          ::testing::PrintToStringParamName());
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using namespace cli_test;
+
+// Ctrl-C as a terminal sends it, to the whole process group: the cases
+// done are printed and published whole, the others are not there.
+TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
+    ScopedResultsDb db(ResultsDbKind::SQLite);
+    ASSERT_TRUE(db.available()) << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    std::string csv = "case,B24\n";
+    for (int c = 1; c <= 3000; ++c) csv += std::to_string(c) + "," + std::to_string(40000 + c) + "\n";
+    const std::string cases = writeTemp("many.csv", csv), out = scratch("interrupted.tsv");
+    const std::string plant = study_test::plantPath();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(program().c_str(), "quire", "cases", plant.c_str(), cases.c_str(), "--out", "B14", "--jobs",
+              "2", "--publish", "CASHFLOW.TXT", (char *)nullptr);
+        _exit(127);
+    }
+    setpgid(child, child);
+    // Interrupt once the database is there and cases are being published
+    // (it is not read while the workers write).
+    for (int i = 0; i < 400 && !std::filesystem::exists(db.target()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(-child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    std::set<int> printed;
+    std::istringstream lines(slurp(out));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) printed.insert(std::stoi(line));
+    ASSERT_FALSE(printed.empty());
+    ASSERT_LT(printed.size(), 3000u) << "the run ended before the interrupt: nothing was tested";
+    const size_t whole = db.rows("W_Results", project, *printed.begin()).size();
+    ASSERT_GT(whole, 0u);
+    for (int c = 1; c <= 3000; ++c) {
+        const size_t rows = db.rows("W_Results", project, c).size();
+        if (printed.count(c))
+            EXPECT_EQ(rows, whole) << "case " << c << " is printed, so published whole";
+        else
+            EXPECT_EQ(rows, 0u) << "case " << c << " was not done";
+    }
+}
+
+}  // namespace
+#endif
