@@ -196,7 +196,7 @@ TEST(Study, OpensEveryKindOfWorksheet) {
         ASSERT_EQ(e.sslib_export_to_WK1(wk1.c_str()), 0);
         e.sslib_close();
     }
-    const std::string text = sourceDir() + "/examples/plant/plant.txt";
+    const std::string text = sourceDir() + "/examples/plant/plant.qst";
     double npv = NAN;
     for (const std::string &path : {plantPath(), wk1, text}) {
         studies::Study s;
