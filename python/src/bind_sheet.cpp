@@ -235,9 +235,8 @@ void bindSheet(py::module_ &m) {
                              sep.is_none() ? defaultSeparator(path) : sep.cast<std::string>());
         },
         py::arg("path"), py::arg("kind") = py::none(), py::arg("sep") = py::none(),
-        "Opens a worksheet: a .qsf file, a .wk1 file, a text sheet (.qst, or a .txt of "
-        "ADDRESS<TAB>TEXT lines; recalculated as it is read) or delimited text (.csv, .tsv, "
-        "other .txt, separated by `sep`: a comma for .csv, a tab otherwise, unless given). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
+        "Opens a worksheet: a .qsf file, a .wk1 file, a text sheet (.qst; recalculated "
+        "as it is read) or delimited text (.txt, .csv, .tsv, separated by `sep`: a comma for .csv, a tab otherwise, unless given). kind='qsf', 'wk1', 'text' or 'delimited' overrides the "
         "extension. Raises FileNotFoundError (or another OSError) when the file cannot be "
         "read, ValueError when it is no worksheet of its kind.");
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "report.h"
 #include "sheetfile.h"
 
 namespace {
@@ -24,6 +25,9 @@ std::vector<std::string> &messages() {
 }
 
 void collectMessage(const char *message, void *) {
+    // The command line's readers count the engine's messages to tell that a
+    // call had something to say (a file not read whole).
+    ++engineMessageCount();
     std::string text = message ? message : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     messages().push_back(text);

@@ -64,9 +64,9 @@ std::string kindOf(const std::string &path, const std::string &kind) {
     const std::string ext = lowerExtension(path);
     if (ext == "qsf" || ext == "wk1") return ext;
     if (textsheet::isTextSheetPath(path)) return "text";
-    // A .txt of ADDRESS<TAB>TEXT lines is a text sheet under an older name:
-    // read as delimited data its formulas would become labels.
-    if (ext == "txt") return textsheet::looksLikeCellLines(path) ? "text" : "delimited";
+    // A .txt is delimited data, as for the command line, which refuses one
+    // of ADDRESS<TAB>TEXT lines and names the text sheet's extension.
+    if (ext == "txt") return "delimited";
     if (ext == "csv" || ext == "tsv") return "delimited";
     throw py::value_error(path + ": unknown kind of file (use .qsf, .wk1, a text sheet " +
                           textsheet::kExtension + ", or delimited .txt, .csv, .tsv; or say kind=...)");
@@ -147,7 +147,7 @@ std::unique_ptr<Sheet> openSheet(const std::string &path, const std::string &kin
     } else if (k == "wk1" && lowerExtension(path) != "wk1") {
         rc = engine.sslib_import_from_WK1(path.c_str()) == 0 && engine.sheet ? kExitOk : kExitDataErr;
         if (rc != kExitOk) captured.report().error(path, "not a readable WK1 file");
-    } else if (k == "delimited") {
+    } else if (k == "delimited" && !kind.empty()) {
         rc = readDelimited(engine, path, separator, captured.report());
     } else {
         rc = openWorksheet(engine, path, separator, captured.report());

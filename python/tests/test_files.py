@@ -62,6 +62,15 @@ def test_open_refusals(tmp_path, make, error):
         quire.open(make(tmp_path))
 
 
+def test_text_sheet_under_a_txt_name(tmp_path):
+    lines = tmp_path / "loan.txt"
+    lines.write_text("A1\t100\nA2\t+A1*2\n")
+    with pytest.raises(ValueError, match="qst"):
+        quire.open(str(lines))
+    with quire.open(str(lines), kind="text") as s:
+        assert s["A2"] == 200.0
+
+
 def test_open_unknown_kind_word(tmp_path):
     with pytest.raises(ValueError, match="kind is"):
         quire.open(str(PLANT_QSF), kind="xlsx")
