@@ -10,6 +10,7 @@
 #include "sheet_inputs.h"
 #include "text_sheet.h"
 #include "worksheet_io.h"
+#include "xlsx_out.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int runConvert(const ConvertOptions &o, const Io &io) {
     if ((o.recalc || !o.inputs.sets.empty()) &&
         recalculate(engine, o.input, o.inputs.strict, report) != kExitOk)
         return kExitDataErr;
+    if (isXlsxPath(o.output)) return writeXlsx(engine, o.output, report, io.err);
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
     return writeWorksheet(engine, o.output, sep, report);
 }
@@ -66,11 +68,13 @@ int runImport(const ImportOptions &o, const Io &io) {
 
 void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
     auto o = std::make_shared<ConvertOptions>();
-    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text");
+    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text, or to .xlsx");
     cmd->footer(
         "The kinds of IN and OUT come from their extensions: .qsf, .wk1, text\n"
         "sheets (.qst), and delimited text (.txt and .tsv with a tab, .csv with\n"
-        "a comma, unless --sep says otherwise). OUT is never IN in another kind.\n"
+        "a comma, unless --sep says otherwise). OUT may also be an .xlsx\n"
+        "workbook, whose formulas recalculate in other spreadsheet programs.\n"
+        "OUT is never IN in another kind.\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();

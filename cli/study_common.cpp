@@ -49,11 +49,11 @@ std::string jsonText(const std::string &s) {
 }  // namespace
 
 void addStudyOptions(CLI::App *cmd, StudyOptions &o, bool sharded) {
-    cmd->add_option("SHEET", o.sheet, "the worksheet (.qsf, .wk1 or a text sheet .qst or .txt)")->required();
+    cmd->add_option("SHEET", o.sheet, "the worksheet (.qsf, .wk1 or a text sheet .qst)")->required();
     cmd->add_option("-j,--jobs", o.jobs, "worker processes (default: one per core)");
     cmd->add_option("--html", o.html, "also write a page with the results and charts");
     cmd->add_option("--format", o.format, "tsv (default), csv or json");
-    cmd->add_flag("--publish-stats", o.publishStats, "publish the summary to the results database (not built yet)");
+    cmd->add_flag("--publish-stats", o.publishStats, "publish the summary to the results database (table StudyStats)");
     if (!sharded) return;
     cmd->add_option("--shard", o.shard, "run only slice K of N (K/N), for a cluster job array");
     cmd->add_option("--results", o.results, "write every point to FILE, for 'quire study merge'");

@@ -51,5 +51,5 @@ cd build-mingw
 # holding up the run; a build that registered no test fails too.
 ctest --output-on-failure --no-tests=error --timeout 600 -j "$(nproc)"
 cd ..
-# ssconvert is a Linux program: its check has nothing to run under Wine.
-.ci/gtest-summary "$reports" files_test_wk1_ssconvert
+# ssconvert is a Linux program: its checks have nothing to run under Wine.
+.ci/gtest-summary "$reports" files_test_wk1_ssconvert xlsx_test_xlsx_ssconvert

@@ -50,6 +50,26 @@ struct RangeType {
     short row2;
 };
 
+// What an .xlsx export wrote: cells, formulas that recalculate in the
+// workbook, formulas written as their value (no faithful workbook form; the
+// first one's address), and range names the workbook could not take.
+struct XlsxExportSummary {
+    long cells;
+    long liveFormulas;
+    long valueFormulas;
+    long namesSkipped;
+    char firstValueCell[16];
+};
+
+// Results of sslib_export_to_XLSX.
+enum : short {
+    XLSX_EXPORT_OK = 0,
+    XLSX_EXPORT_WRITE_FAILED = -2,  // the file could not be written whole
+    XLSX_EXPORT_NO_SHEET = -3,
+    XLSX_EXPORT_NO_MEMORY = -4,
+    XLSX_EXPORT_UNAVAILABLE = -7,   // this build has no .xlsx writer
+};
+
 // A cell's attribute bytes. The engine reads only `decimals`; the rest
 // belong to the host and are saved with the cell.
 struct CELL_ATTR {
@@ -483,6 +503,9 @@ public:
     short sslib_open_for_recalc(char *name);
     short sslib_open_for_recalc_Qv(char *name);
     short sslib_export_to_WK1(const char *wk1Name);
+    // The sheet as an .xlsx workbook with live formulas; XLSX_EXPORT_* and,
+    // when `summary` is given, what went out how.
+    short sslib_export_to_XLSX(const char *xlsxName, XlsxExportSummary *summary);
     short sslib_import_from_WK1(const char *wk1Name);
     void sslib_get_global_QSF_version(char *out);
     void sslib_set_version(const char *text);

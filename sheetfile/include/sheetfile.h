@@ -160,6 +160,21 @@ SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *tex
 SHEETFILE_API short wksfr(int32_t context, short col, short row, const char *code, char *out,
                           short size);
 
+/* The same bytecode in the formula language of .xlsx workbooks, without
+ * the leading "=": A1:B5 ranges, AND()/OR()/NOT(), each @function as its
+ * workbook equivalent with the offsets, year base and argument orders made
+ * explicit. Returns 0 with the text in `out` (`size` bytes), 1 when the
+ * formula uses something with no faithful workbook form (@CELL,
+ * @CELLPOINTER, @APP, a reference into another worksheet file, a number
+ * that is not finite), -1 when the bytecode is unreadable or the text does
+ * not fit. */
+SHEETFILE_API int wksfr_xlsx(short col, short row, const char *code, char *out, int size);
+
+/* Renames the finished file `from` over `to`, replacing it in one step (on
+ * Windows too, where a plain rename refuses an existing target). 0, or -1
+ * when it could not be done. */
+SHEETFILE_API int wks_replace_file(const char *from, const char *to);
+
 /* Named-range record of a context: the name, NUL-terminated, in the bytes
  * before offset 24, then first column, first row, last column, last row as
  * 16-bit little-endian values at offsets 24, 26, 28 and 30. */

@@ -53,8 +53,8 @@ Status openStudySheet(CQuire &engine, const std::string &path) {
         if (engine.sslib_import_from_WK1(path.c_str()) == 0 && engine.sheet) return Status();
         return Status::failure(65, path + ": not a readable WK1 file");
     }
-    if (ext == "txt" || textsheet::isTextSheetPath(path)) return openTextSheet(engine, path);
-    return Status::failure(64, path + ": a study opens .qsf, .wk1 and text-sheet (.qst, .txt) worksheets");
+    if (textsheet::isTextSheetPath(path)) return openTextSheet(engine, path);
+    return Status::failure(64, path + ": a study opens .qsf, .wk1 and text-sheet (.qst) worksheets");
 }
 
 }  // namespace studies

@@ -269,6 +269,40 @@ TEST_P(CasePublishing, EachCaseHasItsOwnCompleteRows) {
     setTestSetting("RESULTSLINK_PROJECT", nullptr);
 }
 
+// --publish-stats: the printed summary, row by row, in StudyStats; a later
+// summary of the same project and case replaces it.
+TEST_P(CasePublishing, StudySummariesArePublished) {
+    ScopedResultsDb db(GetParam());
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    std::filesystem::create_directories(scratch("runs"));  // the folder of this test's scratch files
+    Outcome mc = quire("montecarlo " + kPlant + " --input 'B223=uniform(1,1.2)' --out B14 --iterations 200"
+                       " --below B14=0 --publish-stats");
+    ASSERT_EQ(mc.code, 0) << mc.err;
+    EXPECT_TRUE(contains(mc.err, "summary rows published")) << mc.err;
+    const auto printed = tsv(mc.out);
+    ASSERT_EQ(printed.size(), 2u);
+    const auto rows = db.rows("StudyStats", project, 0);
+    auto find = [&](const std::vector<ResultRow> &in, const std::string &input, const std::string &stat) {
+        for (const ResultRow &r : in)
+            if (r.size() == 5 && r[2] == input && r[3] == stat) return r[4];
+        return std::string("(none)");
+    };
+    EXPECT_EQ(find(rows, "", "mean"), printed[1][2]);
+    EXPECT_EQ(find(rows, "", "p90"), printed[1][7]);
+    EXPECT_EQ(find(rows, "", "p_below"), printed[1][12]);
+    EXPECT_EQ(find(rows, "", "iterations"), "200");
+    EXPECT_NE(find(rows, "B223", "rank_correlation"), "(none)");
+
+    Outcome sens = quire("sensitivity " + kPlant + " --vary B47=8:12 --out B14 --publish-stats");
+    ASSERT_EQ(sens.code, 0) << sens.err;
+    const auto swings = db.rows("StudyStats", project, 0);
+    EXPECT_EQ(find(swings, "B47", "swing"), tsv(sens.out)[1][7]);
+    EXPECT_EQ(find(swings, "", "mean"), "(none)") << "the Monte Carlo summary was replaced";
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, CasePublishing,
                          ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),
                          ::testing::PrintToStringParamName());
