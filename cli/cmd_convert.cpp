@@ -18,6 +18,8 @@ struct ConvertOptions {
     std::string input, output, separator;
     bool recalc = false;
     InputOptions inputs;
+    std::string codePage;  // of WK1 texts; empty for CP437
+    bool absoluteReferences = false;
 };
 
 int runConvert(const ConvertOptions &o, const Io &io) {
@@ -25,6 +27,10 @@ int runConvert(const ConvertOptions &o, const Io &io) {
     if (refuseOverwrite(o.input, fileKind(o.input), o.output, report) != kExitOk) return kExitUsage;
     Workbook book;
     CQuire &engine = *book.engine;
+    if (!engine.sslib_set_WK1_options(o.codePage.c_str(), o.absoluteReferences)) {
+        report.error("--codepage", "'" + o.codePage + "' is not a code page this system converts");
+        return kExitUsage;
+    }
     int rc = openWorksheet(engine, o.input,
                            o.separator.empty() ? defaultSeparator(o.input) : o.separator, report,
                            o.inputs.strict);
@@ -75,12 +81,19 @@ void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
         "a comma, unless --sep says otherwise). OUT may also be an .xlsx\n"
         "workbook, whose formulas recalculate in other spreadsheet programs.\n"
         "OUT is never IN in another kind.\n"
+        "WK1 texts are in a DOS code page, CP437 unless --codepage names another\n"
+        "(CP850, CP1252, ...); a character the code page lacks is written as '?'.\n"
+        "--absolute-references writes every reference of a WK1 file absolute,\n"
+        "so that every other program reads the cells we mean (see WK1-EXCHANGE.md).\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
     cmd->add_option("--sep", o->separator, "separator of delimited text");
     cmd->add_flag("--recalc", o->recalc, "recalculate before writing");
     addInputOptions(*cmd, o->inputs);
+    cmd->add_option("--codepage", o->codePage, "code page of WK1 texts read or written (default CP437)");
+    cmd->add_flag("--absolute-references", o->absoluteReferences,
+                  "write every reference of a WK1 file as an absolute one");
     cmd->callback([o, io, &rc] { rc = runConvert(*o, io); });
 }
 

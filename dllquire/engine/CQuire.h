@@ -507,6 +507,12 @@ public:
     // when `summary` is given, what went out how.
     short sslib_export_to_XLSX(const char *xlsxName, XlsxExportSummary *summary);
     short sslib_import_from_WK1(const char *wk1Name);
+    // How the two calls above write and read WK1 files from now on: the code
+    // page of the files' texts (null or "" for CP437) and whether every
+    // exported reference is written absolute (see wk1_options in
+    // sheetfile.h). Returns 1, or 0 (nothing changed) for a code page the
+    // platform does not convert or a name over 31 characters.
+    short sslib_set_WK1_options(const char *codePage, int absoluteReferences);
     void sslib_get_global_QSF_version(char *out);
     void sslib_set_version(const char *text);
 
@@ -525,6 +531,9 @@ private:
     // shared, like the tables, by an engine and its assigned copies.
     FormulaTableIndex *formIndex_;
     CalcTableIndex *calcIndex_;
+    // How WK1 files are exchanged (sslib_set_WK1_options).
+    char wk1CodePage_[32];
+    int wk1AbsoluteReferences_;
 
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
