@@ -34,9 +34,18 @@ except ImportError as e:  # the module was not built
     QUIRE_IMPORT_ERROR = f"the quire module cannot be imported ({e}); build it and set PYTHONPATH"
 
 
-@pytest.fixture(autouse=True)
-def _quire_present():
-    need(QUIRE_IMPORT_ERROR is None, QUIRE_IMPORT_ERROR or "")
+if QUIRE_IMPORT_ERROR and not IN_CI:
+    # The test modules import the package: without it they are not
+    # collected, and the run says why and passes. Under CI=true they are
+    # collected and fail.
+    collect_ignore_glob = ["test_*.py"]
+
+    def pytest_terminal_summary(terminalreporter):
+        terminalreporter.write_line(f"python tests skipped: {QUIRE_IMPORT_ERROR}")
+
+    def pytest_sessionfinish(session, exitstatus):
+        if exitstatus == pytest.ExitCode.NO_TESTS_COLLECTED:
+            session.exitstatus = pytest.ExitCode.OK
 
 
 @pytest.fixture
