@@ -125,6 +125,7 @@ bool CQuire::settleHiddenReads(bool reevaluate) {
 
 void CQuire::ssRecalcFullTbl() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
+    settleHiddenReads(false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     // The index of readers is built here, when a sheet's formulas changed,
     // rather than in the update recalculation that follows.
@@ -255,6 +256,7 @@ void CQuire::markVolatileEntries() {
 // ahead of the pass and no mark ahead of the pass is cleared.
 void CQuire::ssRecalcUpdCells() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
+    settleHiddenReads(false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     CalcTableIndex *ix = calcIndex_;
     ix->clean = false;

@@ -40,7 +40,7 @@ void noteRead(HiddenReadLog &log, const Reference &ref) {
         const int32_t grown = log.notedCapacity ? log.notedCapacity * 2 : 16;
         auto *noted = static_cast<Reference *>(quireAlloc(sizeof(Reference) * grown));
         if (!noted) {
-            log.notedLost = true;
+            log.notedLost = log.anyNoted = true;
             return;
         }
         if (log.notedCount) std::memcpy(noted, log.noted, sizeof(Reference) * log.notedCount);
@@ -49,10 +49,11 @@ void noteRead(HiddenReadLog &log, const Reference &ref) {
         log.notedCapacity = grown;
     }
     log.noted[log.notedCount++] = ref;
+    log.anyNoted = true;
 }
 
 void noteVolatile(HiddenReadLog &log) {
-    if (log.evaluating) log.notedVolatile = true;
+    if (log.evaluating) log.notedVolatile = log.anyNoted = true;
 }
 
 namespace {
@@ -76,13 +77,7 @@ bool makeRoomFor(HiddenReadLog &log, short entry) {
     return true;
 }
 
-}  // namespace
-
-// When memory runs out for a record, the entry is recorded as volatile with
-// the reads it could keep: evaluated by every update, it cannot fall behind
-// a change it was not told of.
-void keepNotes(HiddenReadLog &log, short entry) {
-    if (entry <= 0) return;
+void record(HiddenReadLog &log, short entry) {
     if (log.notedLost) log.notedVolatile = true;
     if (sameAsNoted(log, recordedReads(log, entry))) return;
     forgetRecordedReads(log, entry);
@@ -97,6 +92,17 @@ void keepNotes(HiddenReadLog &log, short entry) {
     if (log.notedCount) std::memcpy(r->reads, log.noted, sizeof(Reference) * size_t(log.notedCount));
     if (r->volatileRead) ++log.volatileEntries;
     log.byEntry[entry] = r;
+}
+
+}  // namespace
+
+// When memory runs out for a record, the entry is recorded as volatile with
+// the reads it could keep: evaluated by every update, it cannot fall behind
+// a change it was not told of.
+void keepNotes(HiddenReadLog &log, short entry, bool succeeded) {
+    if (succeeded && entry > 0) record(log, entry);
+    log.notedCount = 0;
+    log.notedVolatile = log.notedLost = log.anyNoted = false;
 }
 
 // ---- walking ----------------------------------------------------------------------

@@ -36,6 +36,7 @@ struct HiddenReadLog {
     int32_t notedCount, notedCapacity;
     bool notedVolatile;
     bool notedLost;  // memory ran out for the notes
+    bool anyNoted;   // notes above, or either flag
 
     // Some entry's record changed since the drivers last looked: ordering
     // and the index of readers no longer describe what formulas read.
@@ -53,20 +54,16 @@ void forgetRecordedReads(HiddenReadLog &log, short entry);
 
 // Notes made while entry `entry` is evaluated; after the evaluation the
 // notes replace its record (an evaluation that failed keeps the old one).
-inline void beginNoting(HiddenReadLog &log, short entry) {
-    log.evaluating = entry;
-    log.notedCount = 0;
-    log.notedVolatile = false;
-    log.notedLost = false;
-}
-void keepNotes(HiddenReadLog &log, short entry);
+// Outside an evaluation nothing is noted: `anyNoted` is false and the
+// notes are empty.
+inline void beginNoting(HiddenReadLog &log, short entry) { log.evaluating = entry; }
+void keepNotes(HiddenReadLog &log, short entry, bool succeeded);
 inline void endNoting(HiddenReadLog &log, bool succeeded) {
     const short entry = log.evaluating;
     log.evaluating = 0;
-    // Most formulas read nothing beyond their bytecode, then or before.
-    if (!succeeded || (log.notedCount == 0 && !log.notedVolatile && !recordedReads(log, entry)))
-        return;
-    keepNotes(log, entry);
+    // Most formulas read nothing beyond their bytecode, and most sheets hold
+    // no record at all.
+    if (log.anyNoted || log.byEntry) keepNotes(log, entry, succeeded);
 }
 void noteRead(HiddenReadLog &log, const Reference &ref);
 void noteVolatile(HiddenReadLog &log);
