@@ -90,11 +90,14 @@ TEST_F(HiddenReads, DatabaseReadsOfConstantOffsetsAndFormulaCriteria) {
     put(6, 0, "cost");   // G1: criteria header naming the field "cost"
     put(6, 1, "+E2>2");  // G2: E2 for the first record, E3 for the next ...
     put(7, 6, "@DSUM(A1..B5,3,G1..G2)");  // H7
+    put(11, 0, "+L1+1");                   // L1 counts the evaluations of every formula
     q.sslib_recalc(1);
     EXPECT_EQ(value(7, 6), 3 + 4);  // records 3 and 4: E4 = 3, E5 = 4
+    const double evaluations = value(11, 0);
     change(9, 0, "10");  // J1: the field cells D2..D5
     q.sslib_recalc(0);
     EXPECT_EQ(value(7, 6), 70);
+    EXPECT_EQ(value(11, 0), evaluations);  // the reads stayed: no evaluation of everything
     expectUpdateIsFull(q, 10, 8);
     change(9, 1, "2");  // J2: every criterion read moves past 2
     q.sslib_recalc(0);
@@ -150,12 +153,15 @@ TEST_F(HiddenReads, IndirectReferenceFollowsItsTarget) {
     put(2, 5, "+D5*3");      // C6
     put(3, 4, "1");          // D5
     put(0, 1, "@@(\"C6\")");  // A2: an address written in the formula
+    put(5, 0, "+F1+1");       // F1 counts the evaluations of every formula
     q.sslib_recalc(1);
     EXPECT_EQ(value(0, 0), 3);
+    const double evaluations = value(5, 0);
     change(3, 4, "5");
     q.sslib_recalc(0);
     EXPECT_EQ(value(0, 0), 11);
     EXPECT_EQ(value(0, 1), 15);
+    EXPECT_EQ(value(5, 0), evaluations);  // reads as before: only the readers of D5
     expectUpdateIsFull(q, 4, 6);
     change(1, 0, "C6");  // a new address
     q.sslib_recalc(0);
