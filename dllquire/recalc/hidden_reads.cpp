@@ -132,14 +132,12 @@ bool watchStop(const Reference &ref, void *user) {
 
 }  // namespace
 
-bool walkFormulaReads(const HiddenReadLog &log, short entry, const char *code, short col,
-                      short row, const int32_t *argCount, ReferenceVisitor visit, void *user,
-                      int *badOpcode) {
-    const RecordedReads *r = recordedReads(log, entry);
-    if (!r || r->count == 0) return walkReferences(code, col, row, argCount, visit, user, badOpcode);
+bool walkWithRecordedReads(const RecordedReads &recorded, const char *code, short col, short row,
+                           const int32_t *argCount, ReferenceVisitor visit, void *user,
+                           int *badOpcode) {
     StopWatch w{visit, user, false};
     if (!walkReferences(code, col, row, argCount, watchStop, &w, badOpcode)) return false;
-    for (int32_t i = 0; i < r->count && !w.stopped; ++i) watchStop(r->reads[i], &w);
+    for (int32_t i = 0; i < recorded.count && !w.stopped; ++i) watchStop(recorded.reads[i], &w);
     return true;
 }
 
