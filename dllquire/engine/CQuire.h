@@ -50,6 +50,26 @@ struct RangeType {
     short row2;
 };
 
+// What an .xlsx export wrote: cells, formulas that recalculate in the
+// workbook, formulas written as their value (no faithful workbook form; the
+// first one's address), and range names the workbook could not take.
+struct XlsxExportSummary {
+    long cells;
+    long liveFormulas;
+    long valueFormulas;
+    long namesSkipped;
+    char firstValueCell[16];
+};
+
+// Results of sslib_export_to_XLSX.
+enum : short {
+    XLSX_EXPORT_OK = 0,
+    XLSX_EXPORT_WRITE_FAILED = -2,  // the file could not be written whole
+    XLSX_EXPORT_NO_SHEET = -3,
+    XLSX_EXPORT_NO_MEMORY = -4,
+    XLSX_EXPORT_UNAVAILABLE = -7,   // this build has no .xlsx writer
+};
+
 // A cell's attribute bytes. The engine reads only `decimals`; the rest
 // belong to the host and are saved with the cell.
 struct CELL_ATTR {
@@ -238,6 +258,9 @@ public:
     CQuire &operator=(const CQuire &other);  // shallow: both then share the sheet
 
     char *sslib_get_filename();
+    // Names the sheet's file (a sheet built from text has none); linked
+    // references are looked up beside it. 1, or 0 without a sheet or memory.
+    short sslib_set_filename(const char *name);
     void ssEPrintf(const char *format, ...);
     void ssDebug(const char *format, ...);
     void sslib_beep();
@@ -488,7 +511,16 @@ public:
     short sslib_open_for_recalc(char *name);
     short sslib_open_for_recalc_Qv(char *name);
     short sslib_export_to_WK1(const char *wk1Name);
+    // The sheet as an .xlsx workbook with live formulas; XLSX_EXPORT_* and,
+    // when `summary` is given, what went out how.
+    short sslib_export_to_XLSX(const char *xlsxName, XlsxExportSummary *summary);
     short sslib_import_from_WK1(const char *wk1Name);
+    // How the two calls above write and read WK1 files from now on: the code
+    // page of the files' texts (null or "" for CP437) and whether every
+    // exported reference is written absolute (see wk1_options in
+    // sheetfile.h). Returns 1, or 0 (nothing changed) for a code page the
+    // platform does not convert or a name over 31 characters.
+    short sslib_set_WK1_options(const char *codePage, int absoluteReferences);
     void sslib_get_global_QSF_version(char *out);
     void sslib_set_version(const char *text);
 
@@ -507,6 +539,9 @@ private:
     // shared, like the tables, by an engine and its assigned copies.
     FormulaTableIndex *formIndex_;
     CalcTableIndex *calcIndex_;
+    // How WK1 files are exchanged (sslib_set_WK1_options).
+    char wk1CodePage_[32];
+    int wk1AbsoluteReferences_;
 
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
@@ -579,6 +614,14 @@ QUIRE_API int gIsSameFile(const char *name1, const char *name2);
 QUIRE_API roster_list *gCQuireList2_create();
 QUIRE_API int gCQuireList2_delete();
 QUIRE_API int gAtAtForeignCell(char *text, short *type, double *value, char **textOut);
+// gAtAtForeignCell for a formula of the worksheet file `holderFile` (null
+// when it has none): a relative file name is looked up beside it first.
+QUIRE_API int gAtAtForeignCellFrom(const char *holderFile, char *text, short *type, double *value,
+                                   char **textOut);
+// The file a linked reference of a formula in `holderFile` reads: `name`
+// beside the holder when there is such a file, else `name` as given (the
+// current folder). `out` takes at most size - 1 characters.
+QUIRE_API void gLinkedFileName(const char *holderFile, const char *name, char *out, size_t size);
 QUIRE_API short gReadForeignFileCell(const char *fileName, short col, short row, double *value,
                                      char *text);
 QUIRE_API char *gStrStrTok_forSS(char *text, const char *separator);

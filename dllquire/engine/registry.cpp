@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "alloc.h"
 #include "platform.h"
 #include "roster.h"
 
@@ -54,7 +55,9 @@ CQuire::CQuire()
       usedRange{0, 0, 0, 0},
       argCount{},
       formIndex_(nullptr),
-      calcIndex_(nullptr) {
+      calcIndex_(nullptr),
+      wk1CodePage_{},
+      wk1AbsoluteReferences_(0) {
     for (int i = 0; i < wk1::kFunctionCount; ++i) argCount[i] = wk1::kFunctions[i].argc;
     if (!registry) gCQuireList2_create();
     list2_append_to_end(registry, RegistryKey(this).text, nullptr);
@@ -100,10 +103,21 @@ CQuire &CQuire::operator=(const CQuire &other) {
     std::memcpy(argCount, other.argCount, sizeof argCount);
     formIndex_ = other.formIndex_;
     calcIndex_ = other.calcIndex_;
+    std::memcpy(wk1CodePage_, other.wk1CodePage_, sizeof wk1CodePage_);
+    wk1AbsoluteReferences_ = other.wk1AbsoluteReferences_;
     return *this;
 }
 
 char *CQuire::sslib_get_filename() { return sheet ? sheet->fileName : nullptr; }
+
+short CQuire::sslib_set_filename(const char *name) {
+    if (!sheet || !name) return 0;
+    char *copy = quireStrdup(name);
+    if (!copy) return 0;
+    quireFree(sheet->fileName);
+    sheet->fileName = copy;
+    return 1;
+}
 
 int gIsSameFile(const char *name1, const char *name2) {
     if (!name1 || !name2) return 0;

@@ -155,10 +155,11 @@ void CQuire::noteLinkedRead(const char *text) {
     if (!calcIndex_ || !calcIndex_->hidden.evaluating) return;
     const char *name = text + 2;
     const size_t length = std::strcspn(name, ">");
-    char fileName[256], address[256];
-    if (std::strncmp(name + length, ">>", 2) != 0 || length >= sizeof fileName) return;
-    std::memcpy(fileName, name, length);
-    fileName[length] = '\0';
+    char given[256], fileName[1024], address[256];
+    if (std::strncmp(name + length, ">>", 2) != 0 || length >= sizeof given) return;
+    std::memcpy(given, name, length);
+    given[length] = '\0';
+    gLinkedFileName(sslib_get_filename(), given, fileName, sizeof fileName);  // as @@ resolves it
     if (gGetOpenedCQuire(fileName) != this) {
         noteVolatile(calcIndex_->hidden);
         return;
