@@ -626,4 +626,18 @@ QUIRE_API short gReadForeignFileCell(const char *fileName, short col, short row,
                                      char *text);
 QUIRE_API char *gStrStrTok_forSS(char *text, const char *separator);
 
+// The published reports' layout: for each table a report fills, the report's
+// file name ("CASHFLOW.TXT"), the table ("W_Results") and the sheet rows its
+// rule reads ("sheet rows 51–123 and 165–193 holding at least 53 items"),
+// in report order; the list ends with an entry whose report is null.
+struct ReportTableRule {
+    const char *report;
+    const char *table;
+    const char *rows;
+};
+QUIRE_API const ReportTableRule *gReportTableRules();
+// The report a file name names (its base name, in any letter case), as the
+// report spells it; null when it names none.
+QUIRE_API const char *gReportName(const char *fileName);
+
 #endif
