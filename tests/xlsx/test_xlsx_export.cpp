@@ -1,6 +1,7 @@
 // The .xlsx export as a host calls it: what it says it wrote, the names a
 // workbook cannot hold, and a failed write that leaves nothing behind.
 #include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "../files/wk1_file.h"
@@ -18,8 +19,9 @@ protected:
         ScratchDirTest::TearDown();
     }
     void formula(short col, short row, const char *text) {
-        std::string t = text;
-        ASSERT_EQ(q.ssStrToFormula(col, row, t.data()), 1) << text;
+        char t[2048];  // the entry may rewrite the text in place, within a grid cell's size
+        std::snprintf(t, sizeof t, "%s", text);
+        ASSERT_EQ(q.ssStrToFormula(col, row, t), 1) << text;
     }
     CQuire q;
 };

@@ -1,6 +1,7 @@
 // Formulas in the workbook language: one row per operator and @function,
 // the formula as the engine takes it (entered in C3) beside the workbook
 // text it must become.
+#include <cstdio>
 #include <string>
 
 #include "quire_test.h"
@@ -17,8 +18,9 @@ class XlsxFormula : public EngineTest {
 protected:
     // The workbook text of `formula` entered in C3; "(value)" when refused.
     std::string translate(const char *formula) {
-        std::string text = formula;
-        EXPECT_EQ(q.ssStrToFormula(2, 2, text.data()), 1) << formula;
+        char text[2048];  // the entry may rewrite the text in place, within a grid cell's size
+        std::snprintf(text, sizeof text, "%s", formula);
+        EXPECT_EQ(q.ssStrToFormula(2, 2, text), 1) << formula;
         const MemCell *cell = q.ssGetCellAddr(2, 2);
         if (!cell || cell->formIndex < 0) return "(not entered)";
         char out[1024];

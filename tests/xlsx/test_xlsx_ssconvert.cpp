@@ -260,9 +260,10 @@ TEST_F(XlsxSsconvert, RecalculatesRandomSheetsOverEveryFunctionToOurValues) {
         for (size_t i = 0; i < forms; ++i) order[i] = i;
         for (size_t i = forms; i > 1; --i) std::swap(order[i - 1], order[maker.pick(i)]);
         for (size_t i = 0; i < forms; ++i) {
-            std::string text = maker.formula(kForms[order[i]]);
+            char text[2048];  // the entry may rewrite the text in place
+            std::snprintf(text, sizeof text, "%s", maker.formula(kForms[order[i]]).c_str());
             const short col = short(i % 8), row = short(13 + i / 8);
-            ASSERT_EQ(q.ssStrToFormula(col, row, text.data()), 1) << text;
+            ASSERT_EQ(q.ssStrToFormula(col, row, text), 1) << text;
         }
         q.sslib_recalc(1);
         EXPECT_EQ(expectSameValues(), int(forms));
