@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         db.emplace(ResultsDbKind::SQLite);
-        if (!db->available()) GTEST_SKIP() << db->why();
+        QUIRE_REQUIRE_RESULTS_DB(*db);
         dir = scratch("export");
         std::filesystem::create_directories(dir + "/reports");
         // The program runs in `dir`: the database is named in full.

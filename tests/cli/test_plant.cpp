@@ -143,7 +143,7 @@ class PlantPublishing : public ::testing::TestWithParam<ResultsDbKind> {};
 
 TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     ScopedResultsDb db(GetParam());
-    if (!db.available()) GTEST_SKIP() << db.why();
+    QUIRE_REQUIRE_RESULTS_DB(db);
     const int project = testProject();
     setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
     // The exports run in a folder of their own: an SQLite file is named in full.

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         ReportTest::SetUp();
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        QUIRE_REQUIRE_RESULTS_DB(*db);
         // The engine publishes as project 0 and case 0, which select the
         // settings: each test process keeps to a project of its own.
         setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());

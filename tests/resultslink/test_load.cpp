@@ -164,7 +164,7 @@ protected:
         // The publishers inherit the setting and the folder, and so reach
         // the same database.
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        QUIRE_REQUIRE_RESULTS_DB(*db);
     }
 
     std::optional<ScopedResultsDb> db;

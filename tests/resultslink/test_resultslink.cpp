@@ -89,7 +89,7 @@ class ResultsDbTest : public ::testing::TestWithParam<ResultsDbKind> {
 protected:
     void SetUp() override {
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        QUIRE_REQUIRE_RESULTS_DB(*db);
         ResultsLinkFailInsert(0);
     }
     void TearDown() override { ResultsLinkFailInsert(0); }
@@ -448,7 +448,7 @@ TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
 
 TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
     ScopedResultsDb db(ResultsDbKind::PostgreSQL);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    QUIRE_REQUIRE_RESULTS_DB(db);
     // The test server trusts its local socket, so the password is accepted
     // and ignored; a failed publication then names the database.
     std::string uri = db.target();
@@ -466,7 +466,7 @@ TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
 
 TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
     ScopedResultsDb db(ResultsDbKind::PostgreSQL);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    QUIRE_REQUIRE_RESULTS_DB(db);
     const int project = testProject();
     const char *const projsum[] = {"dbo.Y", nullptr};
     ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
@@ -533,7 +533,7 @@ TEST(ResultsDbSettings, AnUnsupportedSchemeIsNamedWithTheSupportedForms) {
 // insert (a server's tables are shared by every test, so not there).
 TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
     ScopedResultsDb db(ResultsDbKind::SQLite);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    QUIRE_REQUIRE_RESULTS_DB(db);
     executeResultsSql(ResultsDbKind::SQLite, db.target(),
                       "CREATE TABLE V (project INTEGER, case_no INTEGER, seq INTEGER, "
                       "section TEXT, item0 TEXT)");
@@ -555,7 +555,7 @@ TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
 TEST(ResultsDbSqlite, TheDefaultDatabaseIsResultsDbInTheCurrentDirectory) {
     namespace fs = std::filesystem;
     ScopedResultsDb scope(ResultsDbKind::SQLite);
-    if (!scope.available()) GTEST_SKIP() << scope.why();
+    QUIRE_REQUIRE_RESULTS_DB(scope);
     setTestSetting("RESULTSLINK_DB", "");  // empty counts as unset
     const fs::path home = fs::current_path();
     const fs::path dir =

@@ -142,6 +142,8 @@ ScopedResultsDb::ScopedResultsDb(ResultsDbKind kind) : kind_(kind) {
         else
             why_ = "PostgreSQL tests skipped: no server configured (QUIRE_TEST_POSTGRES is not "
                    "set; CI starts one)";
+        const char *ci = std::getenv("CI");
+        required_ = target_.empty() && ci && std::string(ci) == "true";
 #else
         (void)server;
         why_ = "PostgreSQL tests skipped: built without libpq";
