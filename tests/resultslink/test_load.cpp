@@ -5,7 +5,9 @@
 //
 // The publishers are this program itself, started with --publish (see
 // main at the end), so that each is a process of its own with its own
-// connection, as a case study's workers are.
+// connection, as a case study's workers are. They are started and killed
+// with POSIX calls; the Windows build, which has no results database, runs
+// none of these tests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +77,8 @@ int publisherMain(char **argv) {
     return failed == 0 ? 0 : 2;
 }
 
+#ifndef _WIN32
+
 // What a case holds: the tag of its rows when they are one whole
 // publication, else a description of what is wrong.
 struct CaseState {
@@ -107,8 +111,6 @@ CaseState readCase(const ScopedResultsDb &db, int project, int caseNo) {
         return {"", "the publication record does not describe the rows of " + tag};
     return {tag, ""};
 }
-
-#ifndef _WIN32
 
 // A publisher started in the background; one still running when the test
 // ends is killed.
@@ -157,9 +159,6 @@ private:
 class LoadTest : public ::testing::TestWithParam<ResultsDbKind> {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the load tests start publishers with POSIX calls: not on this platform";
-#endif
         if (!ResultsDbAvailable()) GTEST_SKIP() << "this build has no results database";
         // The publishers inherit the setting and the folder, and so reach
         // the same database.
@@ -231,11 +230,11 @@ TEST_P(LoadTest, KilledPublishersLeaveOnlyWholePublications) {
     }
 }
 
-#endif
-
 INSTANTIATE_TEST_SUITE_P(Databases, LoadTest,
                          ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),
                          [](const auto &info) { return resultsDbName(info.param); });
+
+#endif
 
 }  // namespace
 
