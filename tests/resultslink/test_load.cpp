@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "outside_check.h"
 #include "results_rows.h"
 #include "resultslink.h"
 #include "run_program.h"
@@ -163,7 +164,7 @@ protected:
         // The publishers inherit the setting and the folder, and so reach
         // the same database.
         db.emplace(GetParam());
-        QUIRE_REQUIRE_RESULTS_DB(*db);
+        if (!db->available()) QUIRE_SKIP_OUTSIDE_CI(db->why());
     }
 
     std::optional<ScopedResultsDb> db;

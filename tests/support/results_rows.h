@@ -43,9 +43,6 @@ public:
 
     bool available() const { return !target_.empty(); }
     const std::string &why() const { return why_; }
-    // Whether a missing database is a fault here: on CI (CI=true), which
-    // starts the server, for a build that has the database's client.
-    bool requiredHere() const { return required_; }
     const std::string &target() const { return target_; }
 
     // resultRows of this database.
@@ -56,19 +53,8 @@ public:
 private:
     ResultsDbKind kind_;
     std::string target_, why_, sqliteFile_;
-    bool required_ = false;
     std::vector<std::pair<std::string, std::string>> saved_;  // setting, value ("\x01": unset)
 };
-
-// Skips the test when `db` is not available, or fails it where the
-// database is required (CI): a test must not pass there by testing nothing.
-#define QUIRE_REQUIRE_RESULTS_DB(db)                                                  \
-    do {                                                                             \
-        if (!(db).available()) {                                                     \
-            if ((db).requiredHere()) FAIL() << (db).why() << " (CI=true: required)"; \
-            GTEST_SKIP() << (db).why();                                              \
-        }                                                                            \
-    } while (0)
 
 // Runs statements on the database `target` directly, to set up a state the
 // library would not make; a failure adds a test failure.
