@@ -5,9 +5,7 @@
 //
 // The publishers are this program itself, started with --publish (see
 // main at the end), so that each is a process of its own with its own
-// connection, as a case study's workers are. They are started and killed
-// with POSIX calls; the Windows build, which has no results database, runs
-// none of these tests.
+// connection, as a case study's workers are.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,7 +24,10 @@
 #include "resultslink.h"
 #include "run_program.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,8 +79,6 @@ int publisherMain(char **argv) {
     return failed == 0 ? 0 : 2;
 }
 
-#ifndef _WIN32
-
 // What a case holds: the tag of its rows when they are one whole
 // publication, else a description of what is wrong.
 struct CaseState {
@@ -117,14 +116,6 @@ CaseState readCase(const ScopedResultsDb &db, int project, int caseNo) {
 // ends is killed.
 class Publisher {
 public:
-    Publisher(const Publisher &) = delete;
-    Publisher &operator=(const Publisher &) = delete;
-    ~Publisher() {
-        if (pid_ > 0) {
-            kill();
-            wait();
-        }
-    }
     Publisher(int project, int first, int count, int rounds, const std::string &tag, int pauseMs) {
         const std::string self = buildProgram("tests", "resultslink_test_load");
         std::vector<std::string> args = {self,
@@ -138,24 +129,62 @@ public:
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
+        start(self, argv.data());
     }
-    bool started() const { return pid_ > 0; }
-    void kill() const { ::kill(pid_, SIGKILL); }
+    Publisher(const Publisher &) = delete;
+    Publisher &operator=(const Publisher &) = delete;
+    ~Publisher() {
+        if (running_) {
+            kill();
+            wait();
+        }
+    }
+    bool started() const { return running_; }
     // The exit code, or -1 when it was killed or never started.
     int wait() {
-        int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!running_) return -1;
+        running_ = false;
+        const int code = collect();
+        return killed_ ? -1 : code;
+    }
+
+#ifdef _WIN32
+    void kill() {
+        killed_ = true;
+        TerminateProcess(reinterpret_cast<HANDLE>(process_), 9);
     }
 
 private:
-    pid_t pid_ = -1;
-};
+    // The arguments hold no blanks, so they need no quoting.
+    void start(const std::string &self, char **argv) {
+        process_ = _spawnv(_P_NOWAIT, self.c_str(), argv);
+        running_ = process_ != -1;
+    }
+    int collect() {
+        int status = 0;
+        return _cwait(&status, process_, 0) == -1 ? -1 : status;
+    }
+    intptr_t process_ = -1;
+#else
+    void kill() {
+        killed_ = true;
+        ::kill(pid_, SIGKILL);
+    }
 
+private:
+    void start(const std::string &self, char **argv) {
+        running_ = posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    int collect() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid_ = -1;
 #endif
+    bool running_ = false;
+    bool killed_ = false;
+};
 
 class LoadTest : public ::testing::TestWithParam<ResultsDbKind> {
 protected:
@@ -170,8 +199,6 @@ protected:
     std::optional<ScopedResultsDb> db;
     const int project = testProject();
 };
-
-#ifndef _WIN32
 
 // 16 processes publish 20 cases each, while 4 more publish one shared case
 // over and over: every process succeeds, every case ends whole, and the
@@ -234,8 +261,6 @@ TEST_P(LoadTest, KilledPublishersLeaveOnlyWholePublications) {
 INSTANTIATE_TEST_SUITE_P(Databases, LoadTest,
                          ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),
                          [](const auto &info) { return resultsDbName(info.param); });
-
-#endif
 
 }  // namespace
 
