@@ -1,4 +1,5 @@
--- The results database: the tables the text reports are published to.
+-- The results database: the tables the text reports are published to, and
+-- the summaries of studies.
 --
 -- resultslink creates them when they are missing. On PostgreSQL they live in
 -- the schema dbo, as below; SQLite has no schemas, and there the same tables
@@ -122,4 +123,28 @@ CREATE TABLE IF NOT EXISTS dbo.Publication (
     rows_w_results INTEGER,
     rows_x INTEGER,
     PRIMARY KEY (project, case_no, report)
+);
+
+-- Study summaries, published by `quire montecarlo --publish-stats` and
+-- `quire sensitivity --publish-stats`; a publication replaces the rows of its
+-- project and case, like a report's. One row per statistic:
+--   study      montecarlo or sensitivity
+--   output     the output as the study named it (B14, NPV)
+--   input      the input for statistics of an input and the output
+--              (rank_correlation; the tornado's low, high, output_at_low,
+--              output_at_high, swing); empty for the output's own (mean,
+--              sd, p5 ... p95, min, max, iterations, err, na, below,
+--              p_below, base)
+--   statistic  its name, as above
+--   value      the number at full precision, ERR or NA
+CREATE TABLE IF NOT EXISTS dbo.StudyStats (
+    project INTEGER NOT NULL,
+    case_no INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    study TEXT,
+    output TEXT,
+    input TEXT,
+    statistic TEXT,
+    value TEXT,
+    PRIMARY KEY (project, case_no, seq)
 );

@@ -54,6 +54,13 @@ RESULTSLINK_API void UpdateW_Results(const char *section, const char *name, cons
                                      const char *const *items, int itemCount);
 RESULTSLINK_API void UpdateX(const char *const items[7]);
 
+/* One statistic of a study's summary, to the table StudyStats: the kind of
+ * study ("montecarlo", "sensitivity"), the output, the input (null or empty
+ * for a statistic of the output alone), the statistic's name and its value
+ * as text. */
+RESULTSLINK_API void UpdateStudyStats(const char *study, const char *output, const char *input,
+                                      const char *statistic, const char *value);
+
 RESULTSLINK_API void CloseResultsDb(void);
 
 /* Describes the next publication the calling thread opens, for its record

@@ -178,6 +178,7 @@ bool Publication::createMissingTables() {
     std::vector<std::string> names;
     for (const Table &table : reportTables()) names.push_back(qualified(table.name));
     names.push_back(qualified(kPublicationTable));
+    for (const Table &table : studyTables()) names.push_back(qualified(table.name));
     for (const std::string &name : names) {
         bool exists = false;
         if (!db_->tableExists(name, exists)) {

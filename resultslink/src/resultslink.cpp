@@ -189,6 +189,12 @@ void UpdateX(const char *const items[7]) {
     publishRow("X", values);
 }
 
+void UpdateStudyStats(const char *study, const char *output, const char *input,
+                      const char *statistic, const char *value) {
+    publishRow("StudyStats", {Param::of(study), Param::of(output), Param::of(input),
+                              Param::of(statistic), Param::of(value)});
+}
+
 void CloseResultsDb(void) {
     try {
         if (gPublication) gPublication->close();

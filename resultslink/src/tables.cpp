@@ -25,6 +25,12 @@ std::vector<Table> makeTables() {
     };
 }
 
+// Summaries of studies (Monte Carlo statistics, sensitivity swings): one row
+// per statistic of an output, or of an output and an input.
+std::vector<Table> makeStudyTables() {
+    return {{"StudyStats", textColumns({"study", "output", "input", "statistic", "value"})}};
+}
+
 }  // namespace
 
 const std::vector<Table> &reportTables() {
@@ -32,12 +38,18 @@ const std::vector<Table> &reportTables() {
     return tables;
 }
 
+const std::vector<Table> &studyTables() {
+    static const std::vector<Table> tables = makeStudyTables();
+    return tables;
+}
+
 const Table *findTable(const std::string &name) {
     const std::string prefix = "dbo.";
     std::string bare =
         name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
-    for (const Table &table : reportTables())
-        if (bare == table.name) return &table;
+    for (const auto *list : {&reportTables(), &studyTables()})
+        for (const Table &table : *list)
+            if (bare == table.name) return &table;
     return nullptr;
 }
 
@@ -87,7 +99,9 @@ std::string schemaSql(const std::string &schema) {
     auto qualified = [&](const char *name) { return schema.empty() ? name : schema + "." + name; };
     for (const Table &table : reportTables())
         sql += "\n" + createTableSql(table, qualified(table.name));
-    return sql + "\n" + createPublicationSql(qualified(kPublicationTable));
+    sql += "\n" + createPublicationSql(qualified(kPublicationTable));
+    for (const Table &table : studyTables()) sql += "\n" + createTableSql(table, qualified(table.name));
+    return sql;
 }
 
 }  // namespace resultslink

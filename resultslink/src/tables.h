@@ -22,6 +22,11 @@ struct Table {
 // Every report table, in the order the schema lists them.
 const std::vector<Table> &reportTables();
 
+// The tables of study summaries. They come after the Publication record in
+// the schema and have no row counts in it, so that a database made before
+// them keeps its record as it was.
+const std::vector<Table> &studyTables();
+
 // The table named `name` ("W_Results" or "dbo.W_Results"), or null.
 const Table *findTable(const std::string &name);
 
@@ -38,7 +43,8 @@ std::string rowsColumn(const Table &table);
 // CREATE TABLE for the Publication record under `qualifiedName`.
 std::string createPublicationSql(const std::string &qualifiedName);
 
-// Every table's CREATE TABLE, the Publication record last, under `schema`
+// Every table's CREATE TABLE, the Publication record after the report
+// tables, the study tables last, under `schema`
 // (created too) or bare names.
 std::string schemaSql(const std::string &schema);
 

@@ -30,7 +30,8 @@ const char *const kSettings[] = {"RESULTSLINK_DB", "RESULTSLINK_PROJECT", "RESUL
 // The names are the report tables' own; anything else is refused before it
 // could reach the statement text.
 bool knownTable(const std::string &bare) {
-    for (const char *name : {"Y", "Y_CapitalSummary", "V", "W", "W_Results", "X", "Publication"})
+    for (const char *name : {"Y", "Y_CapitalSummary", "V", "W", "W_Results", "X", "Publication",
+                             "StudyStats"})
         if (bare == name) return true;
     return false;
 }
