@@ -13,6 +13,7 @@
 
 #if defined(QUIRE_HAVE_CSV)
 #include <csv.h>
+#include "sheetfile.h"
 #endif
 
 namespace {
@@ -162,7 +163,7 @@ int writeCsv(CQuire &engine, const std::string &path, char separator, Reporter &
 #ifdef _WIN32
     if (ok) std::remove(path.c_str());
 #endif
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return kExitOk;
+    if (ok && wks_replace_file(temp.c_str(), path.c_str()) == 0) return kExitOk;
     std::remove(temp.c_str());
     report.error(path, "could not be written");
     return kExitCantCreate;

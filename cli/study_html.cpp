@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "exit_codes.h"
+#include "sheetfile.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ int StudyPage::write(const std::string &path, std::FILE *err) const {
             return kExitCantCreate;
         }
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (wks_replace_file(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         std::fprintf(err, "quire: %s: cannot write the page\n", path.c_str());
         return kExitCantCreate;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include "sheetfile.h"
 
 namespace studies {
 
@@ -75,7 +76,7 @@ Status writeResultsFile(const std::string &path, const ResultsFile &f) {
             return Status::failure(74, path + ": the results file could not be written");
         }
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (wks_replace_file(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         return Status::failure(73, path + ": cannot create the results file");
     }

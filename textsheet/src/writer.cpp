@@ -149,7 +149,7 @@ bool writeFile(CQuire &engine, const std::string &path, std::string *error) {
 #ifdef _WIN32
     if (ok) std::remove(path.c_str());  // rename does not replace a file here
 #endif
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && wks_replace_file(temp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         if (error) *error = std::strerror(errno ? errno : saved);
         std::remove(temp.c_str());
