@@ -10,6 +10,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_value.h"
 #include "eval/special_values.h"
 #include "eval/small_programs.h"
 #include "sheetfile.h"
@@ -350,8 +351,7 @@ void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultTy
         ssPutLabel(col, row, result.text);
         return;
     }
-    cell->value = result.value;
-    cell->Flag |= CELL_NUMBER;
+    storeNumber(cell, result.value);
     if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) cell->Flag |= result.type;
 }
 
@@ -400,16 +400,6 @@ int CQuire::ssSpecial(int number) {
 
 // ---- putting a cell together with its format byte ------------------------------
 
-namespace {
-
-void markSpecialDouble(MemCell *cell, double value) {
-    uint64_t bits = bitsOfDouble(value);
-    if (bits == kErrBits) cell->Flag |= CELL_ERR;
-    if (bits == kNaBits) cell->Flag |= CELL_NA;
-}
-
-}  // namespace
-
 void CQuire::ssPutCellFormat(short col, short row, short format) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (cell) cell->format = static_cast<unsigned char>(format);
@@ -429,7 +419,6 @@ void CQuire::ssPutCellBlank(short col, short row, short format) {
 short CQuire::ssPutCellDbl(short col, short row, short format, double value) {
     ssDeleteCell(col, row);
     short rc = ssPutValue(col, row, value);
-    if (rc == 1) markSpecialDouble(ssGetCellAddr(col, row), value);
     ssPutCellFormat(col, row, format);
     return rc;
 }

@@ -47,8 +47,8 @@ TEST_F(Cli, NumbersShowAsTheDisplayFormatsShowThem) {
         const char *formula;
         std::string shown;
     } cases[] = {
-        {"1E300", stars},        {"-1E300", stars},       {"1E308*10", stars},
-        {"(-8)^(1/3)", stars},   {"-0.001", "0.00"},      {"@NA", "NA"},
+        {"1E300", stars},        {"-1E300", stars},       {"1E308*10", "ERR"},
+        {"(-8)^(1/3)", "ERR"},   {"-0.001", "0.00"},      {"@NA", "NA"},
         {"1/0", "ERR"},          {"1E15", "1000000000000000.00"},
     };
     for (const auto &c : cases) {
