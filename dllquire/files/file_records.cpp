@@ -87,6 +87,10 @@ RangeType rangeOfRecord(const unsigned char *data) {
                      clip(read16(data + 6), wk1::kRows - 1)};
 }
 
+void dropErrorBits(CQuire &q, short col, short row) {
+    if (MemCell *cell = q.ssGetCellAddr(col, row)) cell->Flag &= ~CELL_ERROR_MASK;
+}
+
 void awaitTextResult(MemCell *cell) {
     if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
     cell->Flag = static_cast<unsigned char>((cell->Flag & ~CELL_NUMBER) | CELL_TEXT);

@@ -62,6 +62,7 @@ short putNumber(CQuire &q, lfile *h, short col, short row) {
 }
 
 short putContent(CQuire &q, lfile *h, short type, short col, short row) {
+    dropErrorBits(q, col, row);
     switch (type) {
         case wk1::REC_BLANK: return q.ssPutBlank(col, row);
         case wk1::REC_INTEGER:

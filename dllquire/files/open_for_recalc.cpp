@@ -22,6 +22,7 @@ bool putLastValue(CQuire &q, lfile *h, short col, short row, short *result) {
     MemCell *cell = q.ssGetCellAddr(col, row);
     if (!cell && !(cell = q.ssCreateCell(col, row))) return false;
     uint64_t bits = read64(recordData(h) + kSize);
+    dropErrorBits(q, col, row);
     if (bits == kTextMarkerBits) {
         awaitTextResult(cell);
         return true;
@@ -33,6 +34,7 @@ bool putLastValue(CQuire &q, lfile *h, short col, short row, short *result) {
 short putConstant(CQuire &q, lfile *h, short type, short col, short row) {
     const unsigned char *d = recordData(h);
     short result;
+    dropErrorBits(q, col, row);
     switch (type) {
         case wk1::REC_BLANK: result = q.ssPutBlank(col, row); break;
         case wk1::REC_INTEGER: result = q.ssPutValue(col, row, read16(d + kSize)); break;

@@ -121,6 +121,9 @@ TEST_F(SaveReload, FilesHoldingThemLoadAsTheCellsTheyStandFor) {
         {"a NaN", number(at(0, 0), std::nan("")), TYPE_ERR, kErrBits},
         {"the text-result marker as a number", record(14, at(0, 0) + bits64(kTextMarkerBits)),
          TYPE_ERR, kErrBits},
+        {"an ERR number followed by a finite one for the same cell",
+         record(14, at(0, 0) + bits64(kErrBits)) + number(at(0, 0), 2.5), TYPE_NUMBER,
+         bitsOfDouble(2.5)},
         {"a formula whose last value is a NaN",
          formula(at(0, 0), bits64(0x7FF8000000000001ull), plusB1), TYPE_ERR, kErrBits},
     };
