@@ -20,11 +20,12 @@
 
 namespace {
 
-// Import and export put their temporary files in the current directory, so
-// each fuzzing process writes its files under names of its own there.
+// Import and export put their temporary files in the current folder: each
+// fuzzing process works in a folder of its own.
 const std::string &inputName() {
     static const std::string name = [] {
         fuzz::silenceEngine();
+        fuzz::enterPrivateFolder("wk1_roundtrip");
         return "wk1_roundtrip_input_" + std::to_string(std::random_device()()) + ".wk1";
     }();
     return name;

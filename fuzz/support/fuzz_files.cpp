@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "fuzz_support.h"
 #include "sheetfile.h"
@@ -44,6 +46,17 @@ std::string readFile(const std::string &path) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     std::fclose(f);
     return out;
+}
+
+void enterPrivateFolder(const std::string &target) {
+    static std::string dir;
+    dir = scratch(target, "folder");
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
 }
 
 std::string worksheetBytes(const std::string &input) {
