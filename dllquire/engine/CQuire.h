@@ -416,6 +416,14 @@ public:
                             short *rangeCount);
     short ssIsCellRefered(short col, short row, short targetCol, short targetRow);
 
+    // Reads the evaluator reports while a recalculation evaluates a formula,
+    // beyond the references its bytecode names (recalc/hidden_reads.h): the
+    // cell an @@ address names, an @@ text naming another worksheet, and a
+    // database function's field column and criteria.
+    void noteIndirectRead(short col, short row);
+    void noteLinkedRead(const char *text);
+    void noteDatabaseReads(const RangeType &input, int fieldCol, const RangeType &criteria);
+
     // ---- recalculation ----
     short sslib_recalc(short full);
     void ssRecalc(short full);
@@ -547,7 +555,11 @@ private:
     void markReadersAfter(short e, uint32_t stamp, bool stopEarly);
     bool updatePassOverList(uint32_t stamp, bool stopEarly);
     bool updatePassQueued(uint32_t stamp);
-    short evaluateRange(const RangeType &range, bool rowByRow);
+    short evaluateRange(const RangeType &range, bool rowByRow, bool noteReads);
+    short evaluateEntry(short entry);
+    bool fullNaturalPass();
+    void markVolatileEntries();
+    bool settleHiddenReads(bool reevaluate);
 
     // -- addressing and display internals --
 

@@ -143,6 +143,7 @@ short database(CQuire &q, unsigned char *stack, short *top, short argc, ResultTy
     if (argc != 3) return finish(result, TYPE_UNUSABLE);
     Table t;
     if (!readTable(q, stack, top, &t)) return special(result, TYPE_ERR);
+    q.noteDatabaseReads(t.input, t.fieldCol, t.criteria);  // reads its ranges do not name
     const long memoryFailures = quireMemErrCount();
     short rc = compute(t);
     return quireMemErrCount() == memoryFailures ? rc : special(result, TYPE_ERR);

@@ -338,9 +338,12 @@ short CQuire::ssAtAT(unsigned char *stack, short *top, short argc, ResultType *r
     short type = TYPE_BLANK;
     double value = 0;
     char *found = nullptr;
-    if (!gAtAtForeignCell(address.text, &type, &value, &found)) {
+    if (gAtAtForeignCell(address.text, &type, &value, &found)) {
+        noteLinkedRead(address.text);
+    } else {
         RangeType range;
         if (!ssStrToRange(address.text, &range, 1)) return err(result);
+        noteIndirectRead(range.col1, range.row1);  // a read its bytecode does not name
         type = ssGetCellValue(range.col1, range.row1, &value, &found);
     }
     // A code outside one byte is no value either.

@@ -11,6 +11,7 @@
 void calcIndexFree(CalcTableIndex *index) {
     if (!index) return;
     readerIndexFree(index->readers);
+    hiddenReadsFree(index->hidden);
     quireFree(index->aux);
     quireFree(index);
 }
@@ -123,6 +124,7 @@ short CQuire::ssAddToCalcTbl(short col, short row) {
     CalcEntryAux *aux = calcIndex_->aux;
     t[index].col = static_cast<unsigned char>(col);
     t[index].row = row;
+    forgetRecordedReads(calcIndex_->hidden, index);
     t[index].next = t[0].next;
     aux[index].pred = 0;
     aux[index].inList = 1;
@@ -191,6 +193,7 @@ short CQuire::ssDelInCalcTbl(short col, short row, short hint) {
     t[found].next = Recalc->freeHead;
     Recalc->freeHead = found;
     t[found].flag = CALC_FREE;
+    forgetRecordedReads(calcIndex_->hidden, found);
     forgetReaders();
     resetOrderList(0);
     return 0;

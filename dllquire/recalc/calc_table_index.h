@@ -7,6 +7,7 @@
 #define QUIRE_CALC_TABLE_INDEX_H
 
 #include "CQuire.h"
+#include "hidden_reads.h"
 
 // Most entries the table holds (entry 0 included): indexes are signed 16-bit.
 constexpr int kCalcTableLimit = 32767;
@@ -53,6 +54,9 @@ struct CalcTableIndex {
     bool queueActive;
     int32_t cursor;
     int32_t queueCount;  // in aux[0 .. queueCount - 1].heapSlot
+
+    // What formulas read beyond their bytecode (hidden_reads.h).
+    HiddenReadLog hidden;
 };
 
 // The state of one ordering run.

@@ -12,6 +12,10 @@ namespace {
 constexpr int kRowsPerBlock = 64;
 constexpr int kColsPerRow = 32;
 
+// Evaluations run again after a change of what formulas read, before the
+// recalculation gives up settling (reads that move with every evaluation).
+constexpr int kSettleRounds = 4;
+
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
@@ -33,18 +37,34 @@ void CQuire::ssRecalc(short full) {
     cleanup_file_list();
 }
 
+// Evaluates the formula of listed entry `e`, noting what it reads beyond its
+// bytecode.
+short CQuire::evaluateEntry(short e) {
+    HiddenReadLog &log = calcIndex_->hidden;
+    const CalcEntry &entry = Recalc->CalcTable[e];
+    beginNoting(log, e);
+    const short rc = ssEvalCellValue(entry.col, entry.row);
+    endNoting(log, rc == 0);
+    return rc;
+}
+
 // Evaluates the formula cells of a range column by column, or row by row.
 // Addresses without a formula cell evaluate to nothing, so only the regions
 // of the store that hold cells are visited. Returns the first non-zero
-// evaluation result.
-short CQuire::evaluateRange(const RangeType &range, bool rowByRow) {
+// evaluation result. A full recalculation notes what the formulas read; a
+// host's range recalculation leaves the calc table alone.
+short CQuire::evaluateRange(const RangeType &range, bool rowByRow, bool noteReads) {
     int c1 = clampInt(range.col1, 0, 256), c2 = clampInt(range.col2, -1, 255);
     int r1 = clampInt(range.row1, 0, 8192), r2 = clampInt(range.row2, -1, 8191);
     if (!sheet || c1 > c2 || r1 > r2) return 0;
     auto evalAt = [&](int c, int r) -> short {
         row_cell *slots = sslib_get_row_ptr(sheet, short(c), short(r));
         MemCell *cell = slots ? slots->cells[c % kColsPerRow] : nullptr;
-        return (cell && cell->formIndex >= 0) ? ssEvalCellValue(short(c), short(r)) : 0;
+        if (!cell || cell->formIndex < 0) return 0;
+        const short e = short(cell->calcIndex);
+        const bool own = noteReads && e > 0 && e < Recalc->CTblEntrys &&
+                         Recalc->CalcTable[e].col == (unsigned char)c && Recalc->CalcTable[e].row == r;
+        return own ? evaluateEntry(e) : ssEvalCellValue(short(c), short(r));
     };
     if (rowByRow) {
         for (int r = r1; r <= r2; ++r)
@@ -68,35 +88,65 @@ short CQuire::evaluateRange(const RangeType &range, bool rowByRow) {
     return 0;
 }
 
+// One pass over the whole order list; false when an evaluation failed.
+bool CQuire::fullNaturalPass() {
+    CalcEntry *t = Recalc->CalcTable;
+    calcIndex_->clean = false;
+    for (short e = t[0].next; e != 0; e = t[e].next) {
+        if (evaluateEntry(e) != 0) {
+            calcIndex_->dirtyUnknown = true;
+            return false;
+        }
+        t[e].flag &= ~CALC_DIRTY;
+    }
+    // A whole pass leaves no listed entry marked.
+    clearPending(*calcIndex_);
+    calcIndex_->dirtyUnknown = false;
+    return true;
+}
+
+// Some formula read other cells beyond its bytecode than it did before, so
+// the order list and the index of readers describe reads of the past. The
+// list is ordered again as after a formula change and, when `reevaluate`,
+// every formula is evaluated in the new order: a formula evaluated before a
+// cell it now reads took that cell's old value. Reads that still move after
+// a few rounds leave every entry marked for the next recalculation.
+bool CQuire::settleHiddenReads(bool reevaluate) {
+    HiddenReadLog &log = calcIndex_->hidden;
+    for (int round = 0; log.changed; ++round) {
+        log.changed = false;
+        forgetReaders();
+        calcIndex_->clean = false;
+        resetOrderList(0);
+        if (!reevaluate || round == kSettleRounds) return true;
+        ssOrderCalcTbl();
+        readers();
+        if (!fullNaturalPass()) return false;
+    }
+    return true;
+}
+
 void CQuire::ssRecalcFullTbl() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
+    settleHiddenReads(false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     // The index of readers is built here, when a sheet's formulas changed,
     // rather than in the update recalculation that follows.
     readers();
-    CalcEntry *t = Recalc->CalcTable;
     for (int pass = 0; pass < CalcCount; ++pass) {
         if (calcOrder == 1 || calcOrder == 0xFF) {
-            if (evaluateRange(usedRange, calcOrder == 0xFF)) return;
+            const bool failed = evaluateRange(usedRange, calcOrder == 0xFF, true) != 0;
+            settleHiddenReads(false);  // a sweep does not follow the list
+            if (failed) return;
             continue;
         }
-        calcIndex_->clean = false;
-        for (short e = t[0].next; e != 0; e = t[e].next) {
-            if (ssEvalCellValue(t[e].col, t[e].row) != 0) {
-                calcIndex_->dirtyUnknown = true;
-                return;
-            }
-            t[e].flag &= ~CALC_DIRTY;
-        }
-        // A whole pass leaves no listed entry marked.
-        clearPending(*calcIndex_);
-        calcIndex_->dirtyUnknown = false;
+        if (!fullNaturalPass() || !settleHiddenReads(true)) return;
     }
 }
 
 short CQuire::ssRecalcCells(RangeType *range, short passes, short order) {
     for (int pass = 0; pass < passes; ++pass)
-        if (short rc = evaluateRange(*range, order == 255)) return rc;
+        if (short rc = evaluateRange(*range, order == 255, false)) return rc;
     return 0;
 }
 
@@ -150,7 +200,7 @@ bool CQuire::updatePassOverList(uint32_t stamp, bool stopEarly) {
     ix->dirtyUnknown = true;  // until the pass is complete
     for (short e = t[0].next; e != 0; e = t[e].next) {
         if (!(t[e].flag & CALC_DIRTY)) continue;
-        if (ssEvalCellValue(t[e].col, t[e].row) != 0) return false;
+        if (evaluateEntry(e) != 0) return false;
         t[e].flag &= ~CALC_DIRTY;
         markChain(t[e].parent, stamp, stopEarly);
         markReadersAfter(e, stamp, stopEarly);
@@ -178,7 +228,7 @@ bool CQuire::updatePassQueued(uint32_t stamp) {
     for (short e = queuePop(*ix); e != 0; e = queuePop(*ix)) {
         if (!(t[e].flag & CALC_DIRTY)) continue;
         ix->cursor = ix->aux[e].position;
-        if (ssEvalCellValue(t[e].col, t[e].row) != 0) {
+        if (evaluateEntry(e) != 0) {
             ix->queueActive = false;
             ix->dirtyUnknown = true;
             return false;
@@ -191,18 +241,32 @@ bool CQuire::updatePassQueued(uint32_t stamp) {
     return true;
 }
 
+// Formulas that read another worksheet: nothing here tells when that cell
+// changes, so every update recalculation evaluates them.
+void CQuire::markVolatileEntries() {
+    const HiddenReadLog &log = calcIndex_->hidden;
+    if (log.volatileEntries == 0) return;
+    const int entries = Recalc->CTblEntrys < log.capacity ? Recalc->CTblEntrys : log.capacity;
+    for (short e = 1; e < entries; ++e) {
+        const RecordedReads *r = log.byEntry[e];
+        if (r && r->volatileRead && calcIndex_->aux[e].inList) markChain(e, 0, false);
+    }
+}
+
 // Evaluates the marked entries in list order; each evaluated entry marks its
 // dependents. When every parent lies after its entry, a chain walk can stop
 // at an entry marked earlier in the same pass: the rest of that chain lies
 // ahead of the pass and no mark ahead of the pass is cleared.
 void CQuire::ssRecalcUpdCells() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
+    settleHiddenReads(false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     CalcTableIndex *ix = calcIndex_;
     ix->clean = false;
     readers();  // when it cannot be built, the formulas are walked instead
     establishListFacts(*Recalc, *ix);
     const bool stopEarly = ix->parentsForward;
+    markVolatileEntries();
 
     for (int pass = 0; pass < CalcCount; ++pass) {
         uint32_t stamp = stopEarly ? ++ix->stamp : 0;
@@ -211,6 +275,6 @@ void CQuire::ssRecalcUpdCells() {
         const bool queued = stopEarly && !ix->dirtyUnknown && ix->readers &&
                             ix->pendingCount < Recalc->CTblEntrys / 16;
         const bool complete = queued ? updatePassQueued(stamp) : updatePassOverList(stamp, stopEarly);
-        if (!complete) return;
+        if (!complete || !settleHiddenReads(true)) return;
     }
 }

@@ -8,7 +8,7 @@
 // The index of readers, built when first needed after a formula change; null
 // when it cannot be built.
 ReaderIndex *CQuire::readers() {
-    if (!calcIndex_->readers) calcIndex_->readers = buildReaderIndex(*this);
+    if (!calcIndex_->readers) calcIndex_->readers = buildReaderIndex(*this, calcIndex_->hidden);
     return calcIndex_->readers;
 }
 

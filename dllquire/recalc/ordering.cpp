@@ -50,6 +50,7 @@ void CQuire::dropUnwalkableEntry(short e) {
     t[e].next = Recalc->freeHead;
     Recalc->freeHead = e;
     calcIndex_->forwardKnown = false;  // it may have been another entry's parent
+    forgetRecordedReads(calcIndex_->hidden, e);
     forgetReaders();
 }
 
@@ -192,7 +193,8 @@ bool CQuire::orderEntry(short cur, short &prev, OrderingPass &pass) {
     const char *code = storedFormula(sheet, formTab, formTabSize, col, row);
     int bad = -1;
     CollectedReferences found;
-    bool walkable = code && walkReferences(code, col, row, argCount, collectReference, &found, &bad);
+    bool walkable = code && walkFormulaReads(calcIndex_->hidden, cur, code, col, row, argCount,
+                                             collectReference, &found, &bad);
     if (!walkable) {
         dropEntryDuringOrdering(cur, bad, pass);
         found.count = 0;
@@ -217,9 +219,10 @@ void CQuire::moveAllReferenced(const char *code, short cur, short &prev, Orderin
     const CalcEntry &e = Recalc->CalcTable[cur];
     int bad;
     MoveContext m{this, &pass, cur, prev, false};
-    if (cells) walkReferences(code, e.col, e.row, argCount, moveVisitor, &m, &bad);
+    const HiddenReadLog &log = calcIndex_->hidden;
+    if (cells) walkFormulaReads(log, cur, code, e.col, e.row, argCount, moveVisitor, &m, &bad);
     m.ranges = true;
-    walkReferences(code, e.col, e.row, argCount, moveVisitor, &m, &bad);
+    walkFormulaReads(log, cur, code, e.col, e.row, argCount, moveVisitor, &m, &bad);
     prev = m.prev;
 }
 
@@ -290,7 +293,7 @@ void CQuire::ssOrderCalcTbl() {
         listPredecessor(0);  // make the predecessors valid
         for (short i = Recalc->CalcTable[0].next; i; i = Recalc->CalcTable[i].next)
             ix->aux[i].onChain = 0;
-        pass.plan = buildOrderingPlan(*this);
+        pass.plan = buildOrderingPlan(*this, calcIndex_->hidden);
     }
 
     CalcEntry *t = Recalc->CalcTable;

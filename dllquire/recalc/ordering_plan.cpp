@@ -4,6 +4,7 @@
 
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
+#include "hidden_reads.h"
 #include "references.h"
 
 namespace {
@@ -80,7 +81,7 @@ void freeOrderingPlan(OrderingPlan *plan) {
     quireFree(plan);
 }
 
-OrderingPlan *buildOrderingPlan(CQuire &q) {
+OrderingPlan *buildOrderingPlan(CQuire &q, const HiddenReadLog &hidden) {
     const int entries = q.Recalc->CTblEntrys;
     uint32_t slots = 64;
     while (slots < uint32_t(entries) * 2) slots *= 2;
@@ -112,8 +113,8 @@ OrderingPlan *buildOrderingPlan(CQuire &q) {
             plan->first[e] = plan->nodeCount;
             int bad;
             bool walked = plan->code[e] &&
-                          walkReferences(plan->code[e], t[e].col, t[e].row, q.argCount,
-                                         resolveReference, &r, &bad);
+                          walkFormulaReads(hidden, e, plan->code[e], t[e].col, t[e].row,
+                                           q.argCount, resolveReference, &r, &bad);
             ok = !r.outOfMemory;
             capacity = r.capacity;
             plan->count[e] = plan->nodeCount - plan->first[e];

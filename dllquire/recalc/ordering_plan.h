@@ -10,6 +10,8 @@
 
 #include "CQuire.h"
 
+struct HiddenReadLog;
+
 struct OrderingPlan {
     enum : uint8_t { kWalkable = 1, kHasRanges = 2, kOwnFormula = 4, kHasReferences = 8 };
     const char **code;   // per entry: its cell's bytecode
@@ -21,7 +23,8 @@ struct OrderingPlan {
 };
 
 // Null when memory ran out; ordering then resolves references as it goes.
-OrderingPlan *buildOrderingPlan(CQuire &q);
+// The reads recorded in `hidden` count as references.
+OrderingPlan *buildOrderingPlan(CQuire &q, const HiddenReadLog &hidden);
 void freeOrderingPlan(OrderingPlan *plan);
 
 #endif

@@ -6,6 +6,7 @@
 #include "calc_table_index.h"
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
+#include "hidden_reads.h"
 #include "references.h"
 
 namespace {
@@ -62,6 +63,7 @@ uint32_t slotOf(int32_t key, uint32_t mask) { return (uint32_t(key) * 2654435761
 // Counts, then fills: the two walks over the list see the same references.
 struct Builder {
     ReaderIndex *ix;
+    const HiddenReadLog *hidden;
     bool filling;
     int32_t cells = 0, spans = 0, wide = 0;
     int32_t spanFill[256] = {};
@@ -113,7 +115,7 @@ void walkList(CQuire &q, Builder &b) {
         int bad;
         // References before an unknown opcode still count, as they do for a
         // single formula's walk.
-        walkReferences(code, t[i].col, t[i].row, q.argCount, addReference, &b, &bad);
+        walkFormulaReads(*b.hidden, i, code, t[i].col, t[i].row, q.argCount, addReference, &b, &bad);
     }
 }
 
@@ -148,10 +150,10 @@ bool findSoleReaders(CQuire &q, ReaderIndex *ix) {
 
 }  // namespace
 
-ReaderIndex *buildReaderIndex(CQuire &q) {
+ReaderIndex *buildReaderIndex(CQuire &q, const HiddenReadLog &hidden) {
     auto *ix = static_cast<ReaderIndex *>(quireAllocZeroed(sizeof(ReaderIndex)));
     if (!ix) return nullptr;
-    Builder count{ix, false};
+    Builder count{ix, &hidden, false};
     walkList(q, count);
 
     uint32_t slots = 64;
@@ -169,7 +171,7 @@ ReaderIndex *buildReaderIndex(CQuire &q) {
     ix->columnStart[0] = 0;
     for (int c = 0; c < 256; ++c) ix->columnStart[c + 1] = ix->columnStart[c] + count.spanFill[c];
 
-    Builder fill{ix, true};
+    Builder fill{ix, &hidden, true};
     walkList(q, fill);
     ix->linkCount = fill.cells;
     ix->wideCount = fill.wide;

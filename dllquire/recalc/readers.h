@@ -6,10 +6,12 @@
 #include "CQuire.h"
 
 struct ReaderIndex;
+struct HiddenReadLog;
 
-// Builds the index for the entries of the order list; null when memory ran
-// out (callers then walk the formulas themselves).
-ReaderIndex *buildReaderIndex(CQuire &q);
+// Builds the index for the entries of the order list, the reads recorded in
+// `hidden` included; null when memory ran out (callers then walk the
+// formulas themselves).
+ReaderIndex *buildReaderIndex(CQuire &q, const HiddenReadLog &hidden);
 
 // Calls visit(entry, user) for every listed entry whose formula read the
 // valid cell (col, row), directly or through a range, when the index was

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "calc_table_index.h"
+#include "engine/cell_lookup.h"
+#include "hidden_reads.h"
 #include "wk1/opcodes.h"
 
 namespace {
@@ -121,13 +124,29 @@ bool checkTarget(const Reference &ref, void *user) {
 
 }  // namespace
 
+namespace {
+
+// Walks the formula of cell (col, row): its bytecode, then the reads
+// recorded for the cell's own entry at its last evaluation.
+bool walkCellReads(const CQuire &q, const CalcTableIndex *ix, const spreadsheet *sheet,
+                   const char *code, short col, short row, ReferenceVisitor visit, void *user,
+                   int *bad) {
+    short e = (q.Recalc && validCellAddress(col, row)) ? storedRecalcIndex(sheet, col, row) : 0;
+    if (e <= 0 || e >= q.Recalc->CTblEntrys || q.Recalc->CalcTable[e].col != (unsigned char)col ||
+        q.Recalc->CalcTable[e].row != row || !ix)
+        return walkReferences(code, col, row, q.argCount, visit, user, bad);
+    return walkFormulaReads(ix->hidden, e, code, col, row, q.argCount, visit, user, bad);
+}
+
+}  // namespace
+
 short CQuire::ssGetReferedCells(short col, short row, char *cells, char *ranges,
                                 short *cellCount, short *rangeCount) {
     const char *code = ssGetCellFormulaBin(col, row);
     if (!code) return 0;
     ReferenceLists lists{cells, ranges};
     int bad;
-    if (!walkReferences(code, col, row, argCount, appendReference, &lists, &bad)) {
+    if (!walkCellReads(*this, calcIndex_, sheet, code, col, row, appendReference, &lists, &bad)) {
         if (bad >= 0) ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", bad);
         return 0;
     }
@@ -141,7 +160,8 @@ short CQuire::ssIsCellRefered(short col, short row, short targetCol, short targe
     if (!code) return 0;
     Target target{targetCol, targetRow};
     int bad;
-    if (!walkReferences(code, col, row, argCount, checkTarget, &target, &bad) && bad >= 0)
+    if (!walkCellReads(*this, calcIndex_, sheet, code, col, row, checkTarget, &target, &bad) &&
+        bad >= 0)
         ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", bad);
     return target.found ? 1 : 0;
 }
