@@ -59,7 +59,7 @@ const char *const kNames[] = {"COSTS", "RATE", "BLOCK"};
 
 // A formula over the sheet's cells, built from a template.
 std::string formulaText(Bytes &in) {
-    switch (in.next() % 12) {
+    switch (in.next() % 19) {
         case 0: return "+" + address(in) + "+" + address(in);
         case 1: return "+" + address(in) + "*" + address(in) + "-2";
         case 2: return "+" + address(in) + "/" + address(in);
@@ -71,6 +71,14 @@ std::string formulaText(Bytes &in) {
         case 8: return "@ROUND(" + address(in) + ",1)";
         case 9: return "+" + std::string(kNames[in.next() % 3]) + "*2";
         case 10: return "@SUM(" + std::string(kNames[in.next() % 3]) + ")";
+        // Lookups and database functions read cells their formula does not name.
+        case 12: return "@VLOOKUP(" + address(in) + "," + range(in) + ",1)";
+        case 13: return "@HLOOKUP(" + address(in) + "," + range(in) + ",1)";
+        case 14: return "@INDEX(" + range(in) + ",1,1)";
+        case 15: return "@CHOOSE(@MOD(" + address(in) + ",3)," + address(in) + "," + address(in) + ",3)";
+        case 16: return "@DSUM(" + range(in) + ",1," + range(in) + ")";
+        case 17: return "@DCOUNT(" + range(in) + ",0," + range(in) + ")";
+        case 18: return "@EXP(" + address(in) + "*1000)";  // +infinity: ERR
         default: return "-" + address(in) + "^2";
     }
 }

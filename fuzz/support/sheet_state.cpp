@@ -47,13 +47,19 @@ std::string cellName(const std::pair<int, int> &at) {
 
 }  // namespace
 
-bool settled(const CQuire &q, const SheetState &state) {
+bool settled(CQuire &q, const SheetState &state) {
     if (q.calcOrder != 0 || q.CalcCount < 1 || (q.Recalc && q.Recalc->circular)) return false;
     for (const auto &entry : state.cells) {
         const std::string &f = entry.second.formula;
+        if (!(entry.second.flag & CELL_FORMULA)) continue;
+        if (f.empty()) return false;
         for (const char *changing : {"@RAND", "@NOW", "@TODAY"})
             if (f.find(changing) != std::string::npos) return false;
     }
+    for (const auto &entry : state.cells)
+        if ((entry.second.flag & CELL_FORMULA) &&
+            q.ssEvalCellValue(short(entry.first.first), short(entry.first.second)) != 0)
+            return false;
     return true;
 }
 
@@ -95,7 +101,13 @@ std::string difference(const SheetState &a, const SheetState &b, Leave leave) {
         CellState x = cell, y = other->second;
         if (leave.attributes) x.attributes = y.attributes = "";
         if (leave.bytecode) x.code = y.code = "";
-        if (leave.formulaValues && (x.flag & CELL_FORMULA)) x.valueBits = y.valueBits = 0;
+        if (leave.formulaValues && (x.flag & CELL_FORMULA)) {
+            const unsigned result = CELL_NUMBER | CELL_TEXT | CELL_ERROR_MASK;
+            x.valueBits = y.valueBits = 0;
+            x.text = y.text = "";
+            x.flag &= ~result;
+            y.flag &= ~result;
+        }
         if (x != y) return cellName(at) + ": " + describe(x) + "\nbecame " + describe(y);
     }
     for (const auto &[at, cell] : b.cells)

@@ -43,15 +43,18 @@ struct Leave {
     // Formulas compared as texts, not bytes: a format may spell the same
     // reference with other unused bits.
     bool bytecode = false;
-    // The last values of formulas: one recalculation in row or column order,
+    // The last results of formulas (value, text, kind): one recalculation in row or column order,
     // or around a circular reference, need not give the values of the next.
     bool formulaValues = false;
 };
 
 // Whether one recalculation of `q` settles its formulas' values: natural
-// order, at least one pass, no circular reference, and no formula whose value changes at every
-// evaluation (@RAND, @NOW, @TODAY) for others to read.
-bool settled(const CQuire &q, const SheetState &state);
+// order, at least one pass, no circular reference, no formula whose value
+// changes at every evaluation (@RAND, @NOW, @TODAY) or that cannot be shown
+// as text, and none whose evaluation fails (that stops a recalculation
+// before the formulas after it). Finding that out evaluates every formula
+// of `q` once more, after `state` was taken from it.
+bool settled(CQuire &q, const SheetState &state);
 
 SheetState sheetState(CQuire &q);
 
