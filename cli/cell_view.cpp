@@ -15,14 +15,6 @@ namespace {
 // column too narrow for its number shows them.
 constexpr int kNumberWidth = 21;
 
-std::string fullNumber(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    double back = std::strtod(buf, nullptr);
-    if (back != v) std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
 }  // namespace
 
 std::string numberText(CQuire &engine, double value, unsigned char format,
@@ -45,6 +37,7 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
     CellView v;
     MemCell *cell = engine.ssGetCellAddr(col, row);
     if (!cell) return v;
+    v.exists = true;
     const short gc = short(col + 1), gr = short(row + 1);
     const bool formula = engine.sslib_is_formula(gc, gr) != 0;
     if (formula) {
@@ -78,7 +71,7 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
         }
     } else if (v.hasNumber) {
         v.kind = CellKind::Number;
-        v.typed = fullNumber(v.number);
+        v.typed = textsheet::shortestNumber(v.number);
     } else if (!v.typed.empty() || (cell->Flag & CELL_TEXT)) {
         v.kind = CellKind::Label;
     } else if (v.err || v.na) {
@@ -86,45 +79,6 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
         v.typed = v.err ? "@ERR" : "@NA";
     }
     return v;
-}
-
-std::string columnName(int col) {
-    std::string s;
-    if (col / 26 > 0) s += char('A' + col / 26 - 1);
-    s += char('A' + col % 26);
-    return s;
-}
-
-std::string cellName(int col, int row) { return columnName(col) + std::to_string(row + 1); }
-
-bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row) {
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    char *end = engine.ssStrToCell(copy.data(), col, row);
-    if (!end || *end || text.empty()) return false;
-    *col = short(*col & 0x00FF);
-    *row = short(*row & 0x1FFF);
-    return true;
-}
-
-bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
-                    short *col2, short *row2) {
-    if (parseCellAddress(engine, text, col1, row1)) {
-        *col2 = *col1;
-        *row2 = *row1;
-        return true;
-    }
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    RangeType r{};
-    char *end = engine.ssStrToRange(copy.data(), &r, 1);
-    if (!end || *end || text.empty()) return false;
-    *col1 = short(r.col1 & 0xFF);
-    *row1 = short(r.row1 & 0x1FFF);
-    *col2 = short(r.col2 & 0xFF);
-    *row2 = short(r.row2 & 0x1FFF);
-    if (*col1 > *col2 || *row1 > *row2) return false;
-    return true;
 }
 
 size_t displayWidth(const std::string &text) {

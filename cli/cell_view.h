@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "textsheet.h"
+
 class CQuire;
 
 enum class Align { Left, Right, Centre };
@@ -12,6 +14,7 @@ enum class CellKind { Empty, Number, Label, Formula };
 
 struct CellView {
     CellKind kind = CellKind::Empty;
+    bool exists = false;  // a cell is stored here, if only an empty one
     std::string text;     // the display text (the formula text with --formulas)
     std::string formula;  // a formula cell's formula text
     std::string typed;    // the cell as it would be typed back (prefix, formula, full number)
@@ -30,15 +33,17 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas);
 std::string numberText(CQuire &engine, double value, unsigned char format,
                        unsigned char decimals);
 
-// "A" to "IV" for columns 0 to 255.
-std::string columnName(int col);
-// "B3" for column 1, row 2.
-std::string cellName(int col, int row);
-// Reads one cell address ("$" markers allowed) into 0-based coordinates.
-bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row);
-// Reads a range ("A1..C5", "A1", or a range name) into 0-based coordinates.
-bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
-                    short *col2, short *row2);
+// Addresses as the text sheets write and read them.
+using textsheet::cellName;
+using textsheet::columnName;
+inline bool parseCellAddress(CQuire &engine, const std::string &text, short *col, short *row) {
+    return textsheet::parseCell(engine, text, col, row);
+}
+// A range ("A1..C5", "A1", or a range name), 0-based.
+inline bool parseRangeText(CQuire &engine, const std::string &text, short *col1, short *row1,
+                           short *col2, short *row2) {
+    return textsheet::parseRange(engine, text, col1, row1, col2, row2);
+}
 
 // Characters of a UTF-8 text, for padding columns.
 size_t displayWidth(const std::string &text);

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "report.h"
+#include "sheet_inputs.h"
 #include "text_sheet.h"
 #include "worksheet_io.h"
 
@@ -15,20 +16,23 @@ namespace {
 struct ConvertOptions {
     std::string input, output, separator;
     bool recalc = false;
+    InputOptions inputs;
 };
 
 int runConvert(const ConvertOptions &o, const Io &io) {
     Reporter report(io.err, "convert");
+    if (refuseOverwrite(o.input, fileKind(o.input), o.output, report) != kExitOk) return kExitUsage;
     Workbook book;
     CQuire &engine = *book.engine;
     int rc = openWorksheet(engine, o.input,
-                           o.separator.empty() ? defaultSeparator(o.input) : o.separator, report);
+                           o.separator.empty() ? defaultSeparator(o.input) : o.separator, report,
+                           o.inputs.strict);
     if (rc != kExitOk) return rc;
-    if (o.recalc) {
-        BusyLine busy(io.err, "quire convert: recalculating " + o.input, bigSheet(engine));
-        engine.sslib_recalc(1);
-        warnCircular(engine, o.input, report);
-    }
+    if (applyInputs(engine, o.inputs.sets, report) != kExitOk) return kExitDataErr;
+    // New inputs make the values the file holds stale.
+    if ((o.recalc || !o.inputs.sets.empty()) &&
+        recalculate(engine, o.input, o.inputs.strict, report) != kExitOk)
+        return kExitDataErr;
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
     return writeWorksheet(engine, o.output, sep, report);
 }
@@ -64,14 +68,15 @@ void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
     auto o = std::make_shared<ConvertOptions>();
     CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text");
     cmd->footer(
-        "The kinds of IN and OUT come from their extensions: .qsf, .wk1, and\n"
-        "delimited text (.txt and .tsv with a tab, .csv with a comma, unless\n"
-        "--sep says otherwise).\n"
+        "The kinds of IN and OUT come from their extensions: .qsf, .wk1, text\n"
+        "sheets (.qst), and delimited text (.txt and .tsv with a tab, .csv with\n"
+        "a comma, unless --sep says otherwise). OUT is never IN in another kind.\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
     cmd->add_option("--sep", o->separator, "separator of delimited text");
     cmd->add_flag("--recalc", o->recalc, "recalculate before writing");
+    addInputOptions(*cmd, o->inputs);
     cmd->callback([o, io, &rc] { rc = runConvert(*o, io); });
 }
 

@@ -6,7 +6,7 @@
 #include "cell_view.h"
 #include "commands.h"
 #include "exit_codes.h"
-#include "formula_check.h"
+#include "textsheet.h"
 #include "report.h"
 #include "worksheet_io.h"
 
@@ -53,7 +53,7 @@ int runEval(const EvalOptions &o, const Io &io) {
     if (engine.sslib_put_data_into_SS(gc, gr, cell.get(), 1) != 1 ||
         !engine.sslib_is_formula(gc, gr)) {
         report.error("", "not a valid formula: " +
-                             formulaProblem(engine, kEvalCol, kEvalRow, o.formula) + ": " +
+                             textsheet::formulaProblem(engine, kEvalCol, kEvalRow, o.formula) + ": " +
                              o.formula);
         return kExitDataErr;
     }

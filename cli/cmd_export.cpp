@@ -8,6 +8,7 @@
 #include "exit_codes.h"
 #include "report.h"
 #include "resultslink.h"
+#include "sheet_inputs.h"
 #include "worksheet_io.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool isReportName(const std::string &name) {
 struct ExportOptions {
     std::string input, report, separator = "\t", rows;
     bool append = false;
+    InputOptions inputs;
 };
 
 // "FIRST:LAST", 1-based rows of the sheet, FIRST <= LAST.
@@ -63,8 +65,12 @@ int runExport(const ExportOptions &o, const Io &io) {
     }
     Workbook book;
     CQuire &engine = *book.engine;
-    int rc = openWorksheet(engine, o.input, defaultSeparator(o.input), report);
+    int rc = openWorksheet(engine, o.input, defaultSeparator(o.input), report, o.inputs.strict);
     if (rc != kExitOk) return rc;
+    if (!o.inputs.sets.empty() && (applyInputs(engine, o.inputs.sets, report) != kExitOk ||
+                                   recalculate(engine, o.input, o.inputs.strict, report) != kExitOk))
+        return kExitDataErr;
+    if (!reportTextsAvoidSeparator(engine, o.report, o.separator, report)) return kExitDataErr;
     std::FILE *probe = std::fopen(o.report.c_str(), "ab");
     if (!probe) {
         report.error(o.report, "cannot create the report");
@@ -108,10 +114,11 @@ void addExportCommand(CLI::App &app, const Io &io, int &rc) {
         "setting RESULTSLINK_DB names). --rows writes one band of rows, the\n"
         "last column left out; --append adds the band to an existing report.\n"
         "Example: quire export plant.qsf CASHFLOW.TXT");
-    cmd->add_option("FILE", o->input, "the worksheet (.qsf, .wk1, .txt, .csv)")->required();
+    cmd->add_option("FILE", o->input, "the worksheet (.qsf, .wk1, .qst, .txt, .csv)")->required();
     cmd->add_option("REPORT", o->report, "the report file to write")->required();
     cmd->add_option("--sep", o->separator, "the text after every field (default: a tab)");
     cmd->add_option("--rows", o->rows, "only rows FIRST:LAST (1-based)");
     cmd->add_flag("--append", o->append, "append the rows to REPORT");
+    addInputOptions(*cmd, o->inputs);
     cmd->callback([o, io, &rc] { rc = runExport(*o, io); });
 }

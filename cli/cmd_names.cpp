@@ -40,8 +40,9 @@ void listNames(CQuire &engine, std::FILE *out) {
 
 int runNames(const NamesOptions &o, const Io &io) {
     Reporter report(io.err, "names");
-    if (fileKind(o.path) != FileKind::Qsf && fileKind(o.path) != FileKind::Wk1) {
-        report.error(o.path, "range names live in .qsf and .wk1 files");
+    const FileKind kind = fileKind(o.path);
+    if (kind != FileKind::Qsf && kind != FileKind::Wk1 && kind != FileKind::TextSheet) {
+        report.error(o.path, "range names live in .qsf, .wk1 and .qst files");
         return kExitUsage;
     }
     Workbook book;
@@ -81,7 +82,7 @@ void addNamesCommand(CLI::App &app, const Io &io, int &rc) {
         "Without options, lists the names of FILE, NAME<TAB>RANGE a line.\n"
         "--define and --delete change the names and save FILE in place.\n"
         "Example: quire names plant.qsf --define CASHFLOW B52..W80");
-    cmd->add_option("FILE", o->path, "the worksheet (.qsf or .wk1)")->required();
+    cmd->add_option("FILE", o->path, "the worksheet (.qsf, .wk1 or .qst)")->required();
     cmd->add_option("--define", o->define, "define NAME as RANGE")->expected(2)->type_name("NAME RANGE");
     cmd->add_option("--delete", o->remove, "delete the name NAME")->type_name("NAME");
     cmd->callback([o, io, &rc] { rc = runNames(*o, io); });

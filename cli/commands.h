@@ -24,5 +24,6 @@ void addConvertCommand(CLI::App &app, const Io &io, int &rc);
 void addExportCommand(CLI::App &app, const Io &io, int &rc);
 void addImportCommand(CLI::App &app, const Io &io, int &rc);
 void addNamesCommand(CLI::App &app, const Io &io, int &rc);
+void addSetCommand(CLI::App &app, const Io &io, int &rc);
 
 #endif

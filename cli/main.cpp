@@ -64,7 +64,8 @@ int main(int argc, char **argv) {
     });
     app.fallthrough(false);
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
-                     addConvertCommand, addExportCommand, addImportCommand, addNamesCommand})
+                     addConvertCommand, addExportCommand, addImportCommand, addNamesCommand,
+                     addSetCommand})
         add(app, io, rc);
     for (CLI::App *sub : app.get_subcommands({})) sub->footer(sub->get_footer() + "\n" + kExitCodeHelp);
 

@@ -6,6 +6,7 @@
 
 #include "CQuire.h"
 #include "cell_view.h"
+#include "csv_files.h"
 #include "exit_codes.h"
 #include "report.h"
 
@@ -41,9 +42,11 @@ void putLine(std::FILE *out, std::string &line) {
     line.clear();
 }
 
-void printGrid(const Grid &g, const Area &a, std::FILE *out) {
+// A column is as wide as the sheet sets it, or wider where a text needs it.
+void printGrid(CQuire &engine, const Grid &g, const Area &a, std::FILE *out) {
     std::vector<size_t> widths;
-    for (int c = a.col1; c <= a.col2; ++c) widths.push_back(columnName(c).size());
+    for (int c = a.col1; c <= a.col2; ++c)
+        widths.push_back(std::max<size_t>(columnName(c).size(), size_t(textsheet::columnWidth(engine, c))));
     for (const auto &row : g)
         for (size_t c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], displayWidth(row[c].text));
@@ -64,16 +67,6 @@ void printGrid(const Grid &g, const Area &a, std::FILE *out) {
         }
         putLine(out, line);
     }
-}
-
-std::string csvField(const std::string &text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string q = "\"";
-    for (char ch : text) {
-        if (ch == '"') q += '"';
-        q += ch;
-    }
-    return q + "\"";
 }
 
 std::string tsvField(std::string text) {
@@ -134,7 +127,7 @@ std::string jsonCell(const CellView &v, int col, int row) {
                       kindName(v.kind) + "\", \"text\": " + jsonString(v.text);
     if (v.hasNumber && std::isfinite(v.number)) {
         char num[40];
-        std::snprintf(num, sizeof num, "%.17g", v.number);
+        std::snprintf(num, sizeof num, "%.17g", v.number == 0 ? 0.0 : v.number);  // no -0
         obj += std::string(", \"value\": ") + num;
     }
     if (v.err) obj += ", \"error\": \"ERR\"";
@@ -160,29 +153,36 @@ void printJson(const Grid &g, const Area &a, std::FILE *out) {
     std::fprintf(out, "%s]}\n", first ? "" : "\n");
 }
 
-// ADDRESS<TAB>TEXT for every cell that is not empty: what `quire sheet`
-// reads back, when the formulas are shown.
+// ADDRESS<TAB>TEXT for every cell that is not empty, in the text sheet's
+// own line form, so that, with the formulas shown, `quire sheet` reads back
+// the same cells: a text holding a line end or a tab escaped, and the used
+// range's last corner as its address alone when it is empty, so the sheet
+// read back spans as far.
 void printList(const Grid &g, const Area &a, std::FILE *out, bool asTyped) {
     for (size_t r = 0; r < g.size(); ++r)
         for (size_t c = 0; c < g[r].size(); ++c) {
             const CellView &v = g[r][c];
-            if (v.kind == CellKind::Empty) continue;
+            const bool corner = r + 1 == g.size() && c + 1 == g[r].size();
+            if (v.kind == CellKind::Empty && !corner) continue;
             const std::string &text = asTyped ? v.typed : v.text;
-            std::fprintf(out, "%s\t%s\n", cellName(a.col1 + int(c), a.row1 + int(r)).c_str(),
-                         text.c_str());
+            const std::string line = textsheet::cellLine(a.col1 + int(c), a.row1 + int(r),
+                                                         v.kind == CellKind::Empty ? "" : text);
+            std::fprintf(out, "%s\n", line.c_str());
         }
 }
 
 bool validFormat(const std::string &f) {
-    return f == "grid" || f == "tsv" || f == "csv" || f == "json" || f == "list";
+    return f == "grid" || f == "tsv" || f == "csv" || f == "json" || f == "list" || f == "sheet";
 }
 
 }  // namespace
 
 void addViewOptions(CLI::App &command, ViewOptions &view, const std::string &defaultFormat) {
     view.format = defaultFormat;
-    command.add_option("--format", view.format, "grid, tsv, csv, json or list (ADDRESS<TAB>TEXT lines)")
-        ->check(CLI::IsMember({"grid", "tsv", "csv", "json", "list"}))
+    command.add_option("--format", view.format,
+                       "grid, tsv, csv, json, list (ADDRESS<TAB>TEXT lines) or sheet (the whole "
+                       "sheet as a text sheet: names, widths, cells, formats)")
+        ->check(CLI::IsMember({"grid", "tsv", "csv", "json", "list", "sheet"}))
         ->capture_default_str();
     command.add_option("--cell", view.cell, "print the text of this one cell only");
     auto *f = command.add_flag("--formulas", view.formulas, "show formula cells by their formula text");
@@ -206,15 +206,15 @@ int printView(CQuire &engine, const ViewOptions &view, std::FILE *out, Reporter 
     }
     if (!view.html.empty()) {
         const std::string title = engine.sheet && engine.sheet->fileName ? engine.sheet->fileName : "worksheet";
-        if (!writeHtmlPage(engine, a.col1, a.row1, a.col2, a.row2, title, view.html)) {
+        if (!writeHtmlPage(engine, a.col1, a.row1, a.col2, a.row2, title, view.html, formulas)) {
             report.error(view.html, "cannot write the page");
             return kExitCantCreate;
         }
     }
     if (!view.cell.empty()) {
-        short col, row;
-        if (!parseCellAddress(engine, view.cell, &col, &row)) {
-            report.error("", "'" + view.cell + "' is not a cell address (A1 to IV8192)");
+        short col, row, lastCol, lastRow;
+        if (!parseRangeText(engine, view.cell, &col, &row, &lastCol, &lastRow)) {
+            report.error("", "'" + view.cell + "' is no cell address (A1 to IV8192) or range name");
             return kExitUsage;
         }
         // The one cell is quoted as the format asks; the other formats print
@@ -227,10 +227,14 @@ int printView(CQuire &engine, const ViewOptions &view, std::FILE *out, Reporter 
         std::fprintf(out, "%s\n", text.c_str());
         return kExitOk;
     }
+    if (view.format == "sheet") {
+        std::fputs(textsheet::writeText(engine).c_str(), out);
+        return kExitOk;
+    }
     if (a.col1 > a.col2 || a.row1 > a.row2) return kExitOk;
     const Grid g = collect(engine, a, formulas);
     if (view.format == "grid")
-        printGrid(g, a, out);
+        printGrid(engine, g, a, out);
     else if (view.format == "tsv" || view.format == "csv")
         printDelimited(g, out, view.format == "csv");
     else if (view.format == "json")

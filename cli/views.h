@@ -26,9 +26,10 @@ void addViewOptions(CLI::App &command, ViewOptions &view, const std::string &def
 // Prints the sheet as `view` asks; returns an exit code.
 int printView(CQuire &engine, const ViewOptions &view, std::FILE *out, Reporter &report);
 
-// Writes the cells of the range as one self-contained HTML page; false when
-// the file could not be written.
+// Writes the cells of the range as one self-contained HTML page, formula
+// cells by their formula with `formulas`; false when the file could not be
+// written.
 bool writeHtmlPage(CQuire &engine, short col1, short row1, short col2, short row2,
-                   const std::string &title, const std::string &path);
+                   const std::string &title, const std::string &path, bool formulas = false);
 
 #endif

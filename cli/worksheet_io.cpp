@@ -4,13 +4,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "CQuire.h"
+#include "sheetfile.h"
 #include "cell_view.h"
+#include "csv_files.h"
 #include "exit_codes.h"
 #include "report.h"
 #include "text_sheet.h"
@@ -50,9 +53,36 @@ bool outputWritable(const std::string &path) {
     return true;
 }
 
+}  // namespace
+
+int openStoredValues(CQuire &engine, const std::string &path, const std::string &separator,
+                     Reporter &report, bool strict) {
+    if (fileKind(path) != FileKind::Wk1) return openWorksheet(engine, path, separator, report, strict);
+    if (!inputReadable(path, report)) return kExitNoInput;
+    // Converted to a worksheet file of the engine's own and opened as it
+    // is: the import of the engine recalculates.
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec) /
+        ("quire-" + std::to_string(std::uintptr_t(&engine)) + "-show.qsf");
+    if (ec || wk1_to_qsf(path.c_str(), temp.string().c_str()) != 0) {
+        std::filesystem::remove(temp, ec);
+        report.error(path, "not a readable WK1 file");
+        return kExitDataErr;
+    }
+    std::vector<char> name = writable(temp.string());
+    const bool opened = engine.sslib_open(name.data(), nullptr) != nullptr;
+    std::filesystem::remove(temp, ec);
+    if (!opened) {
+        report.error(path, "not a readable WK1 file");
+        return kExitDataErr;
+    }
+    engine.sslib_set_filename(path.c_str());
+    return kExitOk;
+}
+
 // Delimited text has no quoting: a text holding the separator would read
 // back as two cells, so such a sheet is refused before anything is written.
-bool textsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
+bool reportTextsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
                          Reporter &report) {
     const auto &u = engine.usedRange;
     // int counters: a short one never passes a last row of 32,767.
@@ -69,12 +99,41 @@ bool textsAvoidSeparator(CQuire &engine, const std::string &path, const std::str
     return true;
 }
 
-}  // namespace
+// A .txt whose lines read "ADDRESS<TAB>TEXT" is a text sheet under the
+// wrong name: read as delimited text, every formula would become a label.
+bool refuseTextSheetAsDelimited(const std::string &path, Reporter &report) {
+    if (!textsheet::looksLikeCellLines(path)) return true;
+    report.error(path, std::string("its lines read ADDRESS<TAB>TEXT, as a text sheet's do: "
+                                   "name it ") +
+                           textsheet::kExtension + " to read it as one (" +
+                           lowerExtension(path) + " files are delimited data)");
+    return false;
+}
+
+// .csv files follow RFC 4180 (a one-character separator quoted around);
+// .txt and .tsv stay the engine's plain delimited text.
+bool rfc4180(const std::string &path, const std::string &separator) {
+    return csvSupported() && lowerExtension(path) == "csv" && separator.size() == 1 &&
+           separator[0] != '"' && separator[0] != '\r' && separator[0] != '\n';
+}
+
+const char kUnknownKind[] = "unknown kind of file (use .qsf, .wk1, .qst, .txt, .csv or .tsv)";
+
+int refuseOverwrite(const std::string &input, FileKind inputKind, const std::string &output,
+                    Reporter &report) {
+    std::error_code ec;
+    const bool same = input == output || std::filesystem::equivalent(input, output, ec);
+    if (!same || fileKind(output) == inputKind) return kExitOk;
+    report.error(output, "is the input " + input +
+                             "; it is not overwritten in another kind of file (nothing written)");
+    return kExitUsage;
+}
 
 FileKind fileKind(const std::string &path) {
     const std::string ext = lowerExtension(path);
     if (ext == "qsf") return FileKind::Qsf;
     if (ext == "wk1") return FileKind::Wk1;
+    if ("." + ext == textsheet::kExtension) return FileKind::TextSheet;
     if (ext == "txt" || ext == "csv" || ext == "tsv") return FileKind::Delimited;
     return FileKind::Unknown;
 }
@@ -108,11 +167,20 @@ bool inputReadable(const std::string &path, Reporter &report) {
 
 int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report) {
+    return openWorksheet(engine, path, separator, report, false);
+}
+
+int openWorksheet(CQuire &engine, const std::string &path, const std::string &separator,
+                  Reporter &report, bool strict) {
     if (!inputReadable(path, report)) return kExitNoInput;
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Unknown) {
-        report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
+        report.error(path, kUnknownKind);
         return kExitUsage;
+    }
+    if (kind == FileKind::TextSheet) {
+        const TextSheetResult r = openTextSheet(engine, path, report, strict);
+        return r.exitCode;
     }
     std::vector<char> name = writable(path);
     if (kind == FileKind::Qsf) {
@@ -122,7 +190,8 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
     }
     if (kind == FileKind::Wk1) {
         const short rc = engine.sslib_import_from_WK1(path.c_str());
-        if (rc == 0 && engine.sheet) return kExitOk;
+        // The sheet is named after its file, for the links it holds.
+        if (rc == 0 && engine.sheet) return engine.sslib_set_filename(path.c_str()), kExitOk;
         report.error(path, rc == -5 ? "no temporary file name is free in this folder"
                                     : "not a readable WK1 file");
         return rc == -5 ? kExitCantCreate : kExitDataErr;
@@ -131,11 +200,13 @@ int openWorksheet(CQuire &engine, const std::string &path, const std::string &se
         report.error(path, "not a text file");
         return kExitDataErr;
     }
+    if (!refuseTextSheetAsDelimited(path, report)) return kExitDataErr;
     return readDelimited(engine, path, separator, report);
 }
 
 int readDelimited(CQuire &engine, const std::string &path, const std::string &separator,
                   Reporter &report) {
+    if (rfc4180(path, separator)) return readCsv(engine, path, separator[0], report);
     // The import keeps the lines before one it cannot take whole (too long,
     // past the last row, too many fields) and says so through the engine's
     // messages; a part of the file is not the file.
@@ -156,15 +227,23 @@ int writeWorksheet(CQuire &engine, const std::string &path, const std::string &s
                    Reporter &report) {
     const FileKind kind = fileKind(path);
     if (kind == FileKind::Unknown) {
-        report.error(path, "unknown kind of file (use .qsf, .wk1, .txt, .csv or .tsv)");
+        report.error(path, kUnknownKind);
         return kExitUsage;
     }
     if (!outputWritable(path)) {
         report.error(path, std::string("cannot create: ") + std::strerror(errno));
         return kExitCantCreate;
     }
-    if (kind == FileKind::Delimited && !textsAvoidSeparator(engine, path, separator, report))
+    if (kind == FileKind::Delimited && rfc4180(path, separator))
+        return writeCsv(engine, path, separator[0], report);
+    if (kind == FileKind::Delimited && !reportTextsAvoidSeparator(engine, path, separator, report))
         return kExitDataErr;
+    if (kind == FileKind::TextSheet) {
+        std::string why;
+        if (textsheet::writeFile(engine, path, &why)) return kExitOk;
+        report.error(path, "could not be written: " + why);
+        return kExitCantCreate;
+    }
     std::vector<char> name = writable(path);
     short rc = 0;
     if (kind == FileKind::Qsf)

@@ -3,6 +3,8 @@
 #   quire::utf8proc    Unicode character iteration and case mapping
 #   quire::csv         RFC 4180 delimited text (libcsv)
 #   quire::xlsxwriter  the .xlsx workbook writer
+#   quire::sqlite3     SQLite, for cross builds only (Linux builds use
+#                      find_package(SQLite3) in resultslink/)
 # On Linux they come from Debian's -dev packages. A cross build finds none of
 # them there; it builds a library from its Debian source package instead when
 # scripts/windows-sources has unpacked it into QUIRE_THIRD_PARTY_DIR.
@@ -68,9 +70,24 @@ endif()
 quire_system_library(csv "" csv.h csv)
 if(NOT QUIRE_HAVE_csv)
   quire_source_library(csv "libcsv-*" libcsv.c)
+  if(QUIRE_HAVE_csv)
+    target_compile_options(quire_csv_src PRIVATE -w)
+  endif()
 endif()
 
 quire_system_library(xlsxwriter xlsxwriter xlsxwriter.h xlsxwriter)
+
+# SQLite's one-file source, which scripts/windows-sources makes; extensions
+# are never loaded from disk.
+set(QUIRE_HAVE_sqlite3 OFF)
+if(CMAKE_CROSSCOMPILING)
+  quire_source_library(sqlite3 "sqlite3-*" sqlite3.c)
+  if(QUIRE_HAVE_sqlite3)
+    target_compile_definitions(quire_sqlite3_src PRIVATE SQLITE_THREADSAFE=1
+                               SQLITE_OMIT_LOAD_EXTENSION=1 SQLITE_DQS=0)
+    target_compile_options(quire_sqlite3_src PRIVATE -w)
+  endif()
+endif()
 
 foreach(lib utf8proc csv xlsxwriter)
   if(NOT QUIRE_HAVE_${lib})

@@ -238,6 +238,9 @@ public:
     CQuire &operator=(const CQuire &other);  // shallow: both then share the sheet
 
     char *sslib_get_filename();
+    // Names the sheet's file (a sheet built from text has none); linked
+    // references are looked up beside it. 1, or 0 without a sheet or memory.
+    short sslib_set_filename(const char *name);
     void ssEPrintf(const char *format, ...);
     void ssDebug(const char *format, ...);
     void sslib_beep();
@@ -579,6 +582,14 @@ QUIRE_API int gIsSameFile(const char *name1, const char *name2);
 QUIRE_API roster_list *gCQuireList2_create();
 QUIRE_API int gCQuireList2_delete();
 QUIRE_API int gAtAtForeignCell(char *text, short *type, double *value, char **textOut);
+// gAtAtForeignCell for a formula of the worksheet file `holderFile` (null
+// when it has none): a relative file name is looked up beside it first.
+QUIRE_API int gAtAtForeignCellFrom(const char *holderFile, char *text, short *type, double *value,
+                                   char **textOut);
+// The file a linked reference of a formula in `holderFile` reads: `name`
+// beside the holder when there is such a file, else `name` as given (the
+// current folder). `out` takes at most size - 1 characters.
+QUIRE_API void gLinkedFileName(const char *holderFile, const char *name, char *out, size_t size);
 QUIRE_API short gReadForeignFileCell(const char *fileName, short col, short row, double *value,
                                      char *text);
 QUIRE_API char *gStrStrTok_forSS(char *text, const char *separator);

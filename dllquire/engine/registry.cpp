@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "alloc.h"
 #include "platform.h"
 #include "roster.h"
 
@@ -104,6 +105,15 @@ CQuire &CQuire::operator=(const CQuire &other) {
 }
 
 char *CQuire::sslib_get_filename() { return sheet ? sheet->fileName : nullptr; }
+
+short CQuire::sslib_set_filename(const char *name) {
+    if (!sheet || !name) return 0;
+    char *copy = quireStrdup(name);
+    if (!copy) return 0;
+    quireFree(sheet->fileName);
+    sheet->fileName = copy;
+    return 1;
+}
 
 int gIsSameFile(const char *name1, const char *name2) {
     if (!name1 || !name2) return 0;

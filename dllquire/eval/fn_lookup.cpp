@@ -338,7 +338,7 @@ short CQuire::ssAtAT(unsigned char *stack, short *top, short argc, ResultType *r
     short type = TYPE_BLANK;
     double value = 0;
     char *found = nullptr;
-    if (gAtAtForeignCell(address.text, &type, &value, &found)) {
+    if (gAtAtForeignCellFrom(sslib_get_filename(), address.text, &type, &value, &found)) {
         noteLinkedRead(address.text);
     } else {
         RangeType range;

@@ -5,6 +5,7 @@
 // which gives the values it was last saved with. The library keeps what it
 // read of a file until the end of the recalculation (cleanup_file_list), so
 // many references into one file read it once.
+#include <cstdio>
 #include <cstring>
 
 #include "CQuire.h"
@@ -19,6 +20,7 @@ constexpr size_t kFileNameSize = 128;   // the name between "<<" and ">>"
 constexpr size_t kFileTextSize = 512;   // a text found in a file that is not open
 constexpr size_t kAddressSize = 256;    // an @@ text never holds more
 constexpr int kCellHead = 16;           // attributes, format byte, column, row
+constexpr size_t kResolvedSize = 1024;  // the name with the holder's folder
 
 char gFileText[kFileTextSize];
 
@@ -82,9 +84,47 @@ bool isRecordOf(lfile *handle, short col, short row) {
     return int16_t(wk1::readU16(data + 12)) == col && int16_t(wk1::readU16(data + 14)) == row;
 }
 
+// A relative file name is looked up beside the worksheet holding the
+// formula first, then in the current folder, so that a sheet and the files
+// it links to can be recalculated from any folder.
+bool isRelative(const char *name) {
+    if (name[0] == '/' || name[0] == '\\') return false;
+    const bool drive = ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+                       name[1] == ':';
+    return !drive;
+}
+
+bool fileOpens(const char *path) {
+    std::FILE *f = std::fopen(path, "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
 }  // namespace
 
+void gLinkedFileName(const char *holder, const char *name, char *out, size_t size) {
+    if (size == 0) return;
+    std::snprintf(out, size, "%s", name);
+    if (!holder || !isRelative(name)) return;
+    const char *slash = std::strrchr(holder, '/');
+    const char *back = std::strrchr(holder, '\\');
+    if (back && (!slash || back > slash)) slash = back;
+    if (!slash) return;
+    const size_t folder = size_t(slash - holder) + 1;
+    const size_t length = std::strlen(name);
+    if (folder + length >= kResolvedSize || folder + length >= size) return;
+    char beside[kResolvedSize];
+    std::memcpy(beside, holder, folder);
+    std::memcpy(beside + folder, name, length + 1);
+    if (gGetOpenedCQuire(beside) || fileOpens(beside)) std::memcpy(out, beside, folder + length + 1);
+}
+
 int gAtAtForeignCell(char *text, short *type, double *value, char **textOut) {
+    return gAtAtForeignCellFrom(nullptr, text, type, value, textOut);
+}
+
+int gAtAtForeignCellFrom(const char *holderFile, char *text, short *type, double *value,
+                         char **textOut) {
     if (!text || std::strncmp(text, "<<", 2) != 0) return 0;
     static char empty[1] = {0};
     *value = 0;
@@ -96,9 +136,11 @@ int gAtAtForeignCell(char *text, short *type, double *value, char **textOut) {
         *type = TYPE_ERR;
         return 1;
     }
-    char fileName[kFileNameSize];
-    std::memcpy(fileName, name, nameLength);
-    fileName[nameLength] = '\0';
+    char given[kFileNameSize];
+    std::memcpy(given, name, nameLength);
+    given[nameLength] = '\0';
+    char fileName[kResolvedSize];
+    gLinkedFileName(holderFile, given, fileName, sizeof fileName);
     const char *address = name + nameLength + 2;
 
     short code;

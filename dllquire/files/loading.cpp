@@ -11,6 +11,7 @@
 #include "eval/special_values.h"
 #include "files/file_records.h"
 #include "files/name_records.h"
+#include "files/width_records.h"
 
 using namespace quire_files;
 using namespace wk1::cellhead;
@@ -121,6 +122,8 @@ bool loadRecords(CQuire &q, lfile *h, RangeType *filter) {
         short type = wks_record_type(h);
         if (type == wk1::REC_NAME) {
             defineNameFromRecord(q, h, name);
+        } else if (type == wk1::REC_COLW1) {
+            takeWidthRecord(q, h);
         } else if (type == wk1::REC_PASSWORD) {
             tell(q, q.ssGetString(kPasswordMessage));
             return false;

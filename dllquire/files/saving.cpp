@@ -13,6 +13,7 @@
 #include "eval/special_values.h"
 #include "files/file_records.h"
 #include "files/name_records.h"
+#include "files/width_records.h"
 #include "wk1/opcodes.h"
 
 using namespace quire_files;
@@ -213,7 +214,8 @@ short CQuire::sslib_write_to_wks_file_Qv(lfile *handle) {
     ssWriteRec(wk1::REC_RANGE, wk1::kRangeLength, handle);
     d[0] = static_cast<unsigned char>(CalcCount);
     ssWriteRec(wk1::REC_CALCCOUNT, wk1::kSettingLength, handle);
-    if (!written(handle) || !writeNameRecords(*this, handle)) return -1;
+    if (!written(handle) || !writeNameRecords(*this, handle) || !writeWidthRecords(*this, handle))
+        return -1;
     sslib_save_all_cells(handle);
     if (!written(handle)) return -1;
     d[0] = protect;

@@ -199,6 +199,20 @@ SHEETFILE_API const char *wkslr_at(int32_t context, int index);
 /* Forgets every name of a context. */
 SHEETFILE_API void wkslr_clear(int32_t context);
 
+/* ---- column widths -------------------------------------------------------
+ * The display width of a column in characters, kept per context as the
+ * names are and saved in the column-width record of a QSF file. */
+#define WKS_COLUMN_WIDTH_MAX 240
+
+/* Sets the width of column `col` (0-255) to 1..WKS_COLUMN_WIDTH_MAX, or
+ * forgets it with 0. Returns 0, or non-zero for a column or width out of
+ * range or when memory ran out. */
+SHEETFILE_API int wkscw_set(int32_t context, short col, short width);
+/* The width of a column, or 0 when none is set. */
+SHEETFILE_API short wkscw_get(int32_t context, short col);
+/* Forgets every width of a context. */
+SHEETFILE_API void wkscw_clear(int32_t context);
+
 /* ---- conversion and file header ----------------------------------------- */
 
 #define QSF_HEADER_SIZE 2652
@@ -234,8 +248,12 @@ SHEETFILE_API void SetQsfHeader(const char *buffer);
 /* ---- messages ----------------------------------------------------------- */
 
 /* Shows a message to the user: formats it and hands it to the sink. */
+/* The library formats with the C++ runtime's vsnprintf, which on MinGW is
+   the C99 one (%zu, %lld), so the compiler checks against GNU printf there. */
 SHEETFILE_API void wkswin_printf(const char *format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;

@@ -108,7 +108,7 @@ const char kSmallSheet[] =
     "B4\t@SUM(B2..B3)\n";
 
 TEST_F(Cli, SheetPrintsTheRecalculatedGrid) {
-    std::string path = writeTemp("small_sheet.txt", kSmallSheet);
+    std::string path = writeTemp("small_sheet.qst", kSmallSheet);
     Outcome r = quire("sheet " + path);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -168,13 +168,13 @@ TEST_F(Cli, SheetReportsBadLinesAndGoesOn) {
                   "A1\t1\n"
                   "X\t2\n"
                   "IW1\t3\n"
-                  "A2..A3\t4\n"
+                  "A2..\t4\n"
                   "A2\t+(\n"
                   "B2\t5\n");
     EXPECT_EQ(r.code, 65);
     EXPECT_NE(r.err.find("<stdin>:2: 'X' is not a cell address"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("<stdin>:3: 'IW1' is not a cell address"), std::string::npos);
-    EXPECT_NE(r.err.find("<stdin>:4: 'A2..A3' is not a cell address"), std::string::npos);
+    EXPECT_NE(r.err.find("<stdin>:4: 'A2..' is not a cell address"), std::string::npos);
     EXPECT_NE(r.err.find("<stdin>:5: A2: not a valid formula: the formula ends too early: +("), std::string::npos);
     EXPECT_EQ(r.out,
               "    A     B\n"
@@ -203,11 +203,13 @@ TEST_F(Cli, SheetRefusals) {
     EXPECT_EQ(two.code, 64);
     Outcome format = quire("sheet --format xml -", "A1\t1\n");
     EXPECT_EQ(format.code, 64);
-    // A text without cells is an empty sheet: printed, and saved when asked.
+    // A text without cells is an empty sheet: saved when asked, and then
+    // printed only when a format is asked for.
     const std::string saved = scratch("empty.qsf");
     Outcome empty = quire("sheet --save " + saved, "# nothing\n\n");
     EXPECT_EQ(empty.code, 0) << empty.err;
-    EXPECT_EQ(empty.out, "   A\n1\n");
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(quire("sheet --format grid --save " + saved, "# nothing\n").out, "   A\n1\n");
     EXPECT_EQ(quire("show --format json " + saved).out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
     EXPECT_EQ(quire("sheet --format json", "").out, "{\"range\": \"A1..A1\", \"cells\": []}\n");
     std::string longText(2048, 'x');
@@ -226,7 +228,7 @@ TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
     EXPECT_EQ(dir.out, "");
 
     if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full here";
-    const std::string input = writeTemp("full_in.txt", "A1\t5\n");
+    const std::string input = writeTemp("full_in.qst", "A1\t5\n");
     for (const std::string &args : {std::string("eval '+1'"), "sheet " + input})
         EXPECT_EQ(runProgram(program(), splitWords(args), "", "/dev/full").code, 74) << args;
 
@@ -256,7 +258,7 @@ TEST_F(Cli, ReadAndWriteErrorsAreFailures) {
 
 // The example a newcomer runs first: the loan is paid off in its last year.
 TEST_F(Cli, LoanExample) {
-    Outcome r = quire("sheet " + sourceDir() + "/examples/loan_schedule.txt");
+    Outcome r = quire("sheet " + sourceDir() + "/examples/loan_schedule.qst");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Payment        25045.65"), std::string::npos) << r.out;

@@ -102,7 +102,7 @@ TEST_F(Cli, TheFormulaLimitIsSaidOnceAndStopsTheReading) {
         for (int i = 0; i < 32800; ++i)
             text += std::string(1, char('A' + i / 8000)) + std::to_string(i % 8000 + 1) + "\t+" +
                     (c.distinct ? std::to_string(i) : "1") + "+1\n";
-        const std::string path = writeTemp("many.txt", text);
+        const std::string path = writeTemp("many.qst", text);
         Outcome r = quire("sheet --cell A1 " + path);
         EXPECT_EQ(r.code, 65);
         EXPECT_TRUE(contains(r.err, c.line + std::string("the sheet holds at most 32,766 formula"))) << r.err;

@@ -107,9 +107,9 @@ TEST_F(CliFiles, RefusalsAndTheirExitCodes) {
         {"import " + qsf + " " + out, 65, "not a text file"},
         {"import " + dir + " " + out, 66, "it is a folder"},
         {"import " + longLine + " " + out, 65, "long.txt: the file was not read whole"},
-        {"import " + wide + " " + out, 65, "wide.csv: the file was not read whole"},
+        {"import " + wide + " " + out, 65, "wide.csv: not read: row 1 has more than 256 fields"},
         {"convert " + longLine + " " + out, 65, "line 2 is longer than 2047 characters"},
-        {"show " + wide, 65, "lines with more than 256 fields"},
+        {"show " + wide, 65, "row 1 has more than 256 fields"},
         {"names " + qsf + " --define 1BAD B2..B3", 64, "not a usable name"},
         {"names " + qsf + " --define COSTS NOWHERE", 64, "is not a range"},
         {"names " + missing, 66, "cannot open"},
@@ -153,28 +153,32 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
     EXPECT_EQ(quire("show --formulas " + back).out, quire("show --formulas " + qsf).out);
     Outcome text = quire("convert " + qsf + " " + csv);
     EXPECT_EQ(text.code, 0) << text.err;
-    EXPECT_EQ(slurp(csv).substr(0, 10), "Item,Cost,");
+    EXPECT_EQ(slurp(csv).substr(0, 11), "Item,Cost\r\n");
     // Delimited text read with CR line ends keeps the CR inside its fields;
     // printed as tab-separated rows, it ends no row.
     const std::string cr = dir + "/cr.txt";
     std::ofstream(cr, std::ios::binary) << "a\tb\rc\n";
     EXPECT_EQ(quire("show --format tsv " + cr).out.substr(0, 6), "a\tb c\n");
 
-    // Delimited text has no quoting: a text holding the separator would come
-    // back as two cells, so the sheet is refused and nothing is written.
-    const std::string commas = dir + "/commas.qsf", split = dir + "/split.csv";
+    // Plain delimited text has no quoting: a text holding the separator
+    // would come back as two cells, so the sheet is refused and nothing is
+    // written. CSV quotes the field, and it comes back whole.
+    const std::string commas = dir + "/commas.qsf", split = dir + "/split.txt";
     ASSERT_EQ(quire("sheet --save " + commas + " -", "A1\t'Pump, spare\nB1\t+A1\nA2\t7\n").code, 0);
-    Outcome refused = quire("convert " + commas + " " + split);
+    Outcome refused = quire("convert --sep , " + commas + " " + split);
     EXPECT_EQ(refused.code, 65);
-    EXPECT_TRUE(contains(refused.err, "split.csv: A1 holds the separator ','")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "split.txt: A1 holds the separator ','")) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(split));
-    EXPECT_EQ(quire("sheet --save " + split + " -", "A1\t'a,b\n").code, 65);
-    EXPECT_EQ(quire("recalc " + commas + " -o " + split).code, 65);
-    EXPECT_FALSE(std::filesystem::exists(split));
-    const std::string semi = dir + "/semi.csv", again = dir + "/again.qsf";
-    ASSERT_EQ(quire("convert --sep ';' " + commas + " " + semi).code, 0);
-    ASSERT_EQ(quire("convert --sep ';' " + semi + " " + again).code, 0);
-    EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\n");
+    for (const char *sep : {",", ";"}) {
+        const std::string quoted = dir + "/quoted.csv", again = dir + "/again.qsf";
+        ASSERT_EQ(quire(std::string("convert --sep '") + sep + "' " + commas + " " + quoted).code, 0);
+        const std::string field = *sep == ',' ? "\"Pump, spare\"" : "Pump, spare";
+        EXPECT_EQ(slurp(quoted), field + sep + field + "\r\n7" + sep + "\r\n") << sep;
+        ASSERT_EQ(quire(std::string("convert --sep '") + sep + "' " + quoted + " " + again).code, 0);
+        // The last corner of the used range is listed even when empty, so
+        // that the list reads back as wide a sheet.
+        EXPECT_EQ(quire("show " + again).out, "A1\tPump, spare\nB1\tPump, spare\nA2\t7.00\nB2\n") << sep;
+    }
 }
 
 TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
@@ -183,9 +187,6 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
     EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 10), "Item;Cost;");
 
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows build has no results database to publish to";
-#endif
     Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);
     EXPECT_EQ(report.code, 0) << report.err;
     EXPECT_TRUE(contains(report.err, "EQUIP.TXT: 0 rows published to results.db")) << report.err;

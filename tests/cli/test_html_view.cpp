@@ -10,6 +10,7 @@
 #endif
 
 #include "cli_run.h"
+#include "outside_check.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(Cli, HtmlPageHoldsTheGrid) {
     EXPECT_EQ(unwritable.out, "");
 }
 
-std::string findChromium() {
+[[maybe_unused]] std::string findChromium() {
     for (const char *name : {"chromium", "chromium-browser"}) {
         const std::string cmd = std::string("command -v ") + name + " > /dev/null 2>&1";
         if (std::system(cmd.c_str()) == 0) return name;
@@ -91,7 +92,7 @@ TEST_F(Cli, HtmlPageRendersInChromium) {
     GTEST_SKIP() << "Chromium is run by the Linux tests";
 #else
     const std::string chromium = findChromium();
-    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed: the page was not rendered";
+    if (chromium.empty()) QUIRE_SKIP_OUTSIDE_CI("chromium is not installed: the page was not rendered");
     const std::string page = writePage();
     const std::string profile = scratch("profile");
     std::filesystem::create_directories(profile);

@@ -7,12 +7,13 @@
 
 #include "cli_run.h"
 #include "results_rows.h"
+#include "outside_check.h"
 
 namespace {
 
 using namespace cli_test;
 
-// The inputs of examples/plant/plant.txt.
+// The inputs of examples/plant/plant.qst.
 struct Plant {
     double capacity = 50000, life = 20, construction = 2;
     double contingency = 15, workingCapital = 10, firstYearSpend = 40;
@@ -94,7 +95,7 @@ double valueOf(const std::string &json, const std::string &cell) {
 }
 
 TEST_F(Cli, PlantExampleKeyResults) {
-    Outcome r = quire("sheet --format json " + sourceDir() + "/examples/plant/plant.txt");
+    Outcome r = quire("sheet --format json " + sourceDir() + "/examples/plant/plant.qst");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const Results expected = evaluate(Plant{});
@@ -111,7 +112,7 @@ TEST_F(Cli, PlantExampleKeyResults) {
 // salvage) over the depreciation life; the declining balance leaves what its
 // rate does not reach.
 TEST_F(Cli, PlantExampleDepreciation) {
-    Outcome r = quire("sheet --format json " + sourceDir() + "/examples/plant/plant.txt");
+    Outcome r = quire("sheet --format json " + sourceDir() + "/examples/plant/plant.qst");
     ASSERT_EQ(r.code, 0) << r.err;
     const double fixedCapital = valueOf(r.out, "B10");
     EXPECT_NEAR(valueOf(r.out, "X88"), fixedCapital, 1e-6);
@@ -125,13 +126,13 @@ TEST_F(Cli, PlantExampleDepreciation) {
 TEST_F(Cli, ExampleWorksheetsMatchTheirTextSheets) {
     for (const char *name : {"plant/plant", "loan_schedule"}) {
         const std::string base = sourceDir() + "/examples/" + name;
-        Outcome fromText = quire("sheet --format list --formulas '" + base + ".txt'");
+        Outcome fromText = quire("sheet --format list --formulas '" + base + ".qst'");
         Outcome fromFile = quire("show --formulas '" + base + ".qsf'");
         ASSERT_EQ(fromFile.code, 0) << name << ": " << fromFile.err;
         EXPECT_EQ(fromFile.out, fromText.out) << name;
         // Display texts, not every bit: another C library may round the
         // last digit of a power differently.
-        EXPECT_EQ(quire("show '" + base + ".qsf'").out, quire("sheet --format list '" + base + ".txt'").out)
+        EXPECT_EQ(quire("show '" + base + ".qsf'").out, quire("sheet --format list '" + base + ".qst'").out)
             << name << ": the saved values are those of a full recalculation";
     }
 }
@@ -143,7 +144,7 @@ class PlantPublishing : public ::testing::TestWithParam<ResultsDbKind> {};
 
 TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     ScopedResultsDb db(GetParam());
-    if (!db.available()) GTEST_SKIP() << db.why();
+    if (!db.available()) QUIRE_SKIP_OUTSIDE_CI(db.why());
     const int project = testProject();
     setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
     // The exports run in a folder of their own: an SQLite file is named in full.
@@ -151,7 +152,7 @@ TEST_P(PlantPublishing, EveryReportReachesItsTables) {
         setTestSetting("RESULTSLINK_DB", (currentDir() + "/" + db.target()).c_str());
     const std::string dir = scratch("plant");
     std::filesystem::create_directories(dir);
-    const std::string sheet = sourceDir() + "/examples/plant/plant.txt";
+    const std::string sheet = sourceDir() + "/examples/plant/plant.qst";
     ASSERT_EQ(quire("sheet --save plant.qsf --cell A1 '" + sheet + "'", "", dir).code, 0);
     for (const char *args : {"PROJSUM.TXT", "EXECSUM.TXT", "CASHFLOW.TXT", "EQUIP.TXT --rows 171:187"}) {
         Outcome r = quire(std::string("export plant.qsf ") + args, "", dir);
@@ -179,8 +180,12 @@ TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     EXPECT_TRUE(has(db.rows("V", project, 0), {"GENERAL", "Capacity  (t/yr)", "50000"}));
     EXPECT_TRUE(has(db.rows("Y_CapitalSummary", project, 0),
                     {"Esterification reactor", "R-101", "Stirred tank", "SS316", "40 m3", "1450",
-                     "2.8", "4060"}));
-    EXPECT_TRUE(has(db.rows("X", project, 0), {"Feed storage tanks", "T-302", "Fixed roof"}));
+                     "4060", "2.8"}));
+    // The equipment table takes seven items of a row: the installed cost is
+    // the seventh, so it is published.
+    EXPECT_TRUE(has(db.rows("X", project, 0),
+                    {"Feed storage tanks", "T-302", "Fixed roof", "Carbon steel", "3 x 2,000 m3",
+                     "720", "1584"}));
     const auto results = db.rows("W_Results", project, 0);
     // One row per item of the row: section, name, unit, item index, item.
     EXPECT_TRUE(has(results, {"Sales", "Sales revenue", "kUSD", "5", "59533.8"}));

@@ -8,12 +8,13 @@
 
 #include "quire_test.h"
 #include "wk1_file.h"
+#include "outside_check.h"
 
 using namespace wk1_test;
 
 namespace {
 
-std::string findProgram(const char *name) {
+[[maybe_unused]] std::string findProgram(const char *name) {
     const char *path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
     std::string dir;
@@ -70,8 +71,8 @@ protected:
         if (program_.empty() && std::getenv("QUIRE_REQUIRE_SSCONVERT"))
             FAIL() << "ssconvert not found, and QUIRE_REQUIRE_SSCONVERT says it must run";
         if (program_.empty())
-            GTEST_SKIP() << "ssconvert not found: install gnumeric (scripts/packages/ci-gnumeric.txt) "
-                            "to have another program read our WK1 files";
+            QUIRE_SKIP_OUTSIDE_CI("ssconvert not found: install gnumeric (scripts/packages/ci-gnumeric.txt) "
+                                  "to have another program read our WK1 files");
         // ssconvert wants a writable home for its settings and no display.
         setenv("HOME", dir_.string().c_str(), 1);
         unsetenv("DISPLAY");

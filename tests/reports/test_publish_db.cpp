@@ -8,6 +8,7 @@
 #include "results_rows.h"
 #include "resultslink_testing.h"
 #include "sheetfile.h"
+#include "outside_check.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         ReportTest::SetUp();
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        if (!db->available()) QUIRE_SKIP_OUTSIDE_CI(db->why());
         // The engine publishes as project 0 and case 0, which select the
         // settings: each test process keeps to a project of its own.
         setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());

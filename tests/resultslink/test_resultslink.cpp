@@ -15,6 +15,7 @@
 #include "results_rows.h"
 #include "resultslink_testing.h"
 #include "sheetfile.h"
+#include "outside_check.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class ResultsDbTest : public ::testing::TestWithParam<ResultsDbKind> {
 protected:
     void SetUp() override {
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        if (!db->available()) QUIRE_SKIP_OUTSIDE_CI(db->why());
         ResultsLinkFailInsert(0);
     }
     void TearDown() override { ResultsLinkFailInsert(0); }
@@ -313,7 +314,7 @@ TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
 
 TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
     ScopedResultsDb db(ResultsDbKind::PostgreSQL);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    if (!db.available()) QUIRE_SKIP_OUTSIDE_CI(db.why());
     // The test server trusts its local socket, so the password is accepted
     // and ignored; a failed publication then names the database.
     std::string uri = db.target();
@@ -331,7 +332,7 @@ TEST(ResultsDbPassword, FailedPublicationOnTheServerMasksThePassword) {
 
 TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
     ScopedResultsDb db(ResultsDbKind::PostgreSQL);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    if (!db.available()) QUIRE_SKIP_OUTSIDE_CI(db.why());
     const int project = testProject();
     const char *const projsum[] = {"dbo.Y", nullptr};
     ASSERT_EQ(OpenResultsDb(projsum, project, 1), 1);
@@ -360,7 +361,7 @@ TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
 // insert (a server's tables are shared by every test, so not there).
 TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
     ScopedResultsDb db(ResultsDbKind::SQLite);
-    if (!db.available()) GTEST_SKIP() << db.why();
+    if (!db.available()) QUIRE_SKIP_OUTSIDE_CI(db.why());
     executeResultsSql(ResultsDbKind::SQLite, db.target(),
                       "CREATE TABLE V (project INTEGER, case_no INTEGER, seq INTEGER, "
                       "section TEXT, item0 TEXT)");
@@ -382,7 +383,7 @@ TEST(ResultsDbSqlite, ARefusedInsertRollsBackAndReportsTheDatabasesReason) {
 TEST(ResultsDbSqlite, TheDefaultDatabaseIsResultsDbInTheCurrentDirectory) {
     namespace fs = std::filesystem;
     ScopedResultsDb scope(ResultsDbKind::SQLite);
-    if (!scope.available()) GTEST_SKIP() << scope.why();
+    if (!scope.available()) QUIRE_SKIP_OUTSIDE_CI(scope.why());
     setTestSetting("RESULTSLINK_DB", "");  // empty counts as unset
     const fs::path home = fs::current_path();
     const fs::path dir =

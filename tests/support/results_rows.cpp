@@ -35,7 +35,7 @@ bool knownTable(const std::string &bare) {
     return false;
 }
 
-std::string selectSql(const std::string &qualified, const std::string &bare, const char *p1,
+[[maybe_unused]] std::string selectSql(const std::string &qualified, const std::string &bare, const char *p1,
                       const char *p2) {
     return "SELECT * FROM " + qualified + " WHERE project = " + p1 + " AND case_no = " + p2 +
            " ORDER BY seq" + (bare == "W_Results" ? ", item_index" : "");

@@ -36,6 +36,7 @@ extern "C" int32_t wks_new_context(void) {
 extern "C" void wks_release_context(int32_t context) {
     if (context == 0) return;
     wkslr_clear(context);
+    wkscw_clear(context);
     std::lock_guard<std::mutex> hold(gLock);
     gLive.erase(context);
 }

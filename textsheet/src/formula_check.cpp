@@ -1,4 +1,4 @@
-#include "formula_check.h"
+#include "textsheet.h"
 
 #include <cctype>
 #include <vector>
@@ -102,7 +102,64 @@ std::string wordProblem(CQuire &engine, const std::string &s) {
     return "";
 }
 
+// The formula language's limits, named: a string of at most 255
+// characters, at most 127 arguments to a call, rows 1 to 8192, columns A
+// to IV. The compiler only says where it stopped.
+constexpr size_t kStringMax = 255;
+constexpr int kArgumentsMax = 127;
+
+int columnNumber(const std::string &letters) {
+    int n = 0;
+    for (char c : letters) n = n * 26 + (c - 'A' + 1);
+    return n;  // 1-based
+}
+
+std::string limitProblem(const std::string &s) {
+    bool quoted = false;
+    size_t quoteStart = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"') {
+            if (quoted && i - quoteStart - 1 > kStringMax)
+                return "a string holds at most " + std::to_string(kStringMax) +
+                       " characters, this one " + std::to_string(i - quoteStart - 1);
+            quoted = !quoted;
+            quoteStart = i;
+            continue;
+        }
+        if (quoted) continue;
+        if (c == '(' && i > 0 && isWordChar(s[i - 1])) {
+            const int n = argumentCount(s, i);
+            if (n > kArgumentsMax)
+                return "a function takes at most " + std::to_string(kArgumentsMax) +
+                       " arguments, this call " + std::to_string(n);
+        }
+        // A cell reference: "$"? letters "$"? digits, not inside a word.
+        if (isLetter(c) && (i == 0 || (!isWordChar(s[i - 1]) && s[i - 1] != '@' && s[i - 1] != '#'))) {
+            size_t j = i;
+            std::string letters, digits;
+            while (j < s.size() && isLetter(s[j])) letters += s[j++];
+            if (j < s.size() && s[j] == '$') ++j;
+            while (j < s.size() && isDigit(s[j])) digits += s[j++];
+            const bool reference = letters.size() <= 3 && !digits.empty() &&
+                                   (j == s.size() || !isWordChar(s[j]));
+            if (reference && letters.size() <= 3 && columnNumber(letters) > 256)
+                return "column " + letters + " is past the last column, IV";
+            if (reference && letters.size() <= 2 && (digits.size() > 4 || std::stoi(digits) > 8192))
+                return "row " + digits + " is past the last row, 8192";
+            if (reference && std::stoi(digits.substr(0, 5)) == 0)
+                return "row 0 does not exist: rows start at 1";
+            i = j > i ? j - 1 : i;
+        }
+    }
+    if (quoted && s.size() - quoteStart - 1 > kStringMax)
+        return "a string holds at most " + std::to_string(kStringMax) + " characters";
+    return "";
+}
+
 }  // namespace
+
+namespace textsheet {
 
 bool formulaCompiles(CQuire &engine, short col, short row, const std::string &text) {
     std::vector<char> code(2048);
@@ -112,6 +169,8 @@ bool formulaCompiles(CQuire &engine, short col, short row, const std::string &te
 
 std::string formulaProblem(CQuire &engine, short col, short row, const std::string &text) {
     const std::string s = upperOutsideQuotes(text);
+    const std::string limit = limitProblem(s);
+    if (!limit.empty()) return limit;
     std::string words = wordProblem(engine, s);
     if (!words.empty()) return words;
     // The longest start of the text that is, or can be finished into, a
@@ -126,3 +185,5 @@ std::string formulaProblem(CQuire &engine, short col, short row, const std::stri
     }
     return "unexpected '" + s.substr(0, 1) + "' at position 1";
 }
+
+}  // namespace textsheet
