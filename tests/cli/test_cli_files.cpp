@@ -230,7 +230,7 @@ TEST_F(CliFiles, ARangeRecordBeyondTheCellsWritesOnlyTheCells) {
             std::filesystem::remove(out);
             Outcome r = quire(command);
             EXPECT_EQ(r.code, 0) << r.err;
-            EXPECT_EQ(slurp(out), "Item,Cost,\nPump,120,\nTank,300,\nTotal,420,\n");
+            EXPECT_EQ(slurp(out), "Item,Cost\r\nPump,120\r\nTank,300\r\nTotal,420\r\n");
         }
     }
 }
