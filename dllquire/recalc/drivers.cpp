@@ -39,7 +39,7 @@ void CQuire::ssRecalc(short full) {
 
 // Evaluates the formula of listed entry `e`, noting what it reads beyond its
 // bytecode.
-short CQuire::evaluateEntry(short e) {
+inline short CQuire::evaluateEntry(short e) {
     HiddenReadLog &log = calcIndex_->hidden;
     const CalcEntry &entry = Recalc->CalcTable[e];
     beginNoting(log, e);

@@ -11,6 +11,15 @@
 
 // ---- the log ------------------------------------------------------------------
 
+namespace {
+
+bool sameReference(const Reference &a, const Reference &b) {
+    return a.isRange == b.isRange && a.col1 == b.col1 && a.row1 == b.row1 && a.col2 == b.col2 &&
+           a.row2 == b.row2;
+}
+
+}  // namespace
+
 void hiddenReadsFree(HiddenReadLog &log) {
     for (int32_t i = 0; log.byEntry && i < log.capacity; ++i) quireFree(log.byEntry[i]);
     quireFree(log.byEntry);
@@ -31,10 +40,7 @@ void noteRead(HiddenReadLog &log, const Reference &ref) {
     // A criterion or an @@ met once per record notes the same cell again
     // and again; the last note is the one most often repeated.
     if (log.notedCount > 0) {
-        const Reference &last = log.noted[log.notedCount - 1];
-        if (last.isRange == ref.isRange && last.col1 == ref.col1 && last.row1 == ref.row1 &&
-            last.col2 == ref.col2 && last.row2 == ref.row2)
-            return;
+        if (sameReference(log.noted[log.notedCount - 1], ref)) return;
     }
     if (log.notedCount == log.notedCapacity) {
         const int32_t grown = log.notedCapacity ? log.notedCapacity * 2 : 16;
@@ -60,8 +66,10 @@ namespace {
 
 bool sameAsNoted(const HiddenReadLog &log, const RecordedReads *r) {
     if (!r) return log.notedCount == 0 && !log.notedVolatile;
-    return r->count == log.notedCount && r->volatileRead == log.notedVolatile &&
-           std::memcmp(r->reads, log.noted, sizeof(Reference) * size_t(log.notedCount)) == 0;
+    if (r->count != log.notedCount || r->volatileRead != log.notedVolatile) return false;
+    for (int32_t i = 0; i < r->count; ++i)
+        if (!sameReference(r->reads[i], log.noted[i])) return false;
+    return true;
 }
 
 bool makeRoomFor(HiddenReadLog &log, short entry) {

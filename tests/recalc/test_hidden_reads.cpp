@@ -90,11 +90,14 @@ TEST_F(HiddenReads, DatabaseReadsOfConstantOffsetsAndFormulaCriteria) {
     put(6, 0, "cost");   // G1: criteria header naming the field "cost"
     put(6, 1, "+E2>2");  // G2: E2 for the first record, E3 for the next ...
     put(7, 6, "@DSUM(A1..B5,3,G1..G2)");  // H7
+    put(11, 0, "+L1+1");                   // L1 counts the evaluations of every formula
     q.sslib_recalc(1);
     EXPECT_EQ(value(7, 6), 3 + 4);  // records 3 and 4: E4 = 3, E5 = 4
+    const double evaluations = value(11, 0);
     change(9, 0, "10");  // J1: the field cells D2..D5
     q.sslib_recalc(0);
     EXPECT_EQ(value(7, 6), 70);
+    EXPECT_EQ(value(11, 0), evaluations);  // the reads stayed: no evaluation of everything
     expectUpdateIsFull(q, 10, 8);
     change(9, 1, "2");  // J2: every criterion read moves past 2
     q.sslib_recalc(0);
@@ -150,12 +153,15 @@ TEST_F(HiddenReads, IndirectReferenceFollowsItsTarget) {
     put(2, 5, "+D5*3");      // C6
     put(3, 4, "1");          // D5
     put(0, 1, "@@(\"C6\")");  // A2: an address written in the formula
+    put(5, 0, "+F1+1");       // F1 counts the evaluations of every formula
     q.sslib_recalc(1);
     EXPECT_EQ(value(0, 0), 3);
+    const double evaluations = value(5, 0);
     change(3, 4, "5");
     q.sslib_recalc(0);
     EXPECT_EQ(value(0, 0), 11);
     EXPECT_EQ(value(0, 1), 15);
+    EXPECT_EQ(value(5, 0), evaluations);  // reads as before: only the readers of D5
     expectUpdateIsFull(q, 4, 6);
     change(1, 0, "C6");  // a new address
     q.sslib_recalc(0);
@@ -227,7 +233,7 @@ namespace {
 // and D), row 1 field names. A formula in column c reads only cells left of
 // it, through every kind of read, so the sheet has no circle and a full
 // recalculation is a fixed point. Rows 14 and 15 of columns B and C hold
-// criteria: one naming no field, one a formula criterion on column A.
+// criteria: one naming no field, one a formula criterion on column D.
 constexpr int kCols = 10, kRows = 16, kRecords = 12;
 
 std::string cellName(int col, int row) { return std::string(1, char('A' + col)) + std::to_string(row + 1); }
@@ -236,9 +242,10 @@ std::string randomFormula(std::mt19937 &rng, int col, const std::string &linked)
     auto pick = [&](int bound) { return int(rng() % unsigned(bound)); };
     auto left = [&] { return cellName(pick(col), 1 + pick(kRecords - 1)); };
     auto offsetArg = [&] { return pick(2) ? std::to_string(pick(4)) : cellName(0, 1 + pick(kRecords - 1)); };
-    const std::string input = "A1.." + cellName(col - 1 > 3 ? 3 : col - 1, kRecords - 1);
+    // Narrow inputs: offsets up to 3 reach the formulas of columns C and D.
+    const std::string input = "A1.." + cellName(pick(2), kRecords - 1);
     const char *dbs[] = {"@DSUM", "@DAVG", "@DCOUNT", "@DMAX"};
-    switch (pick(col >= 5 ? 9 : 3)) {
+    switch (pick(col >= 5 ? 11 : 3)) {
         case 0: return "+" + left() + "+" + left();
         case 1: return "@SUM(" + cellName(pick(col), 1) + ".." + cellName(col - 1, kRecords - 1) + ")";
         case 2: return "@INDEX(A2.." + cellName(col - 1, kRecords - 1) + "," + offsetArg() + "," + left() + ")";
@@ -249,6 +256,11 @@ std::string randomFormula(std::mt19937 &rng, int col, const std::string &linked)
         case 5: return "@@(" + cellName(1, 1 + pick(kRecords - 1)) + ")+1";
         case 6: return "@VLOOKUP(" + left() + ",A2.." + cellName(col - 1, kRecords - 1) + "," + offsetArg() + ")";
         case 7: return "@@(\"" + linked + "\")+" + left();
+        case 8: return "@HLOOKUP(" + left() + ",A2.." + cellName(col - 1, kRecords - 1) + "," + offsetArg() + ")";
+        case 9: {
+            const std::string at = left();
+            return "@CELL(\"contents\"," + at + ".." + at + ")";
+        }
         default: return "+" + left() + "*0+@CELLPOINTER(\"contents\")";
     }
 }
@@ -276,7 +288,7 @@ TEST_F(HiddenReads, RandomUpdatesMatchAFullRecalculation) {
         }
         put(e, 1, 13, "zz");
         put(e, 2, 13, "f0");
-        put(e, 2, 14, "+A2>1");
+        put(e, 2, 14, "+D2>1");  // follows the records down column D
         // Formulas entered in random order, so that ordering has work to do.
         std::vector<std::pair<int, int>> places;
         for (int c = 2; c < kCols; ++c)
