@@ -50,6 +50,7 @@ protected:
             }
             ASSERT_EQ(b.sslib_write_to_wks_file(&path[0]), 0);
             b.sslib_close();
+            a.sslib_close();
             ASSERT_NE(a.sslib_open(&path[0], nullptr), nullptr);
         }
     }
