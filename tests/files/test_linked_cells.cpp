@@ -162,15 +162,8 @@ TEST_F(LinkedCellsTest, AReplacementWithTheSameSizeAndTimeIsReadAgain) {
     ASSERT_TRUE(numberFile("seven.qsf", 7));
     const std::string five = readFile("five.qsf"), seven = readFile("seven.qsf");
     ASSERT_EQ(five.size(), seven.size());
-    for (bool byRename : {true, false}) {
-        SCOPED_TRACE(byRename ? "replaced by a rename" : "rewritten in place");
-        writeFile("costs.qsf", five);
+    auto replace = [&](bool byRename) {
         const auto time = std::filesystem::last_write_time("costs.qsf");
-        CQuire q;
-        ASSERT_NE(q.sslib_new(), nullptr);
-        std::string formula = "@@(\"<<costs.qsf>>A1\")";
-        ASSERT_EQ(q.ssStrToFormula(0, 0, formula.data()), 1);
-        ASSERT_EQ(q.ssGetValue(0, 0), 5.0);
         // Long enough for any clock the change time is taken from to move on.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (byRename) {
@@ -181,6 +174,26 @@ TEST_F(LinkedCellsTest, AReplacementWithTheSameSizeAndTimeIsReadAgain) {
             writeFile("costs.qsf", seven);
             std::filesystem::last_write_time("costs.qsf", time);
         }
+    };
+    for (bool byRename : {true, false}) {
+        SCOPED_TRACE(byRename ? "replaced by a rename" : "rewritten in place");
+#if !defined(_WIN32)
+        // Between two reads of one recalculation: the kept copy's stamp tells.
+        // (Windows gives no identity and no change time to tell it by.)
+        writeFile("costs.qsf", five);
+        EXPECT_EQ(ask("<<costs.qsf>>A1").value, 5);
+        replace(byRename);
+        EXPECT_EQ(ask("<<costs.qsf>>A1").value, 7);
+        cleanup_file_list();
+#endif
+        // Kept by formula entry, outside a recalculation: the next one reads afresh.
+        writeFile("costs.qsf", five);
+        CQuire q;
+        ASSERT_NE(q.sslib_new(), nullptr);
+        std::string formula = "@@(\"<<costs.qsf>>A1\")";
+        ASSERT_EQ(q.ssStrToFormula(0, 0, formula.data()), 1);
+        ASSERT_EQ(q.ssGetValue(0, 0), 5.0);
+        replace(byRename);
         q.sslib_recalc(1);
         EXPECT_EQ(q.ssGetValue(0, 0), 7.0);
         q.sslib_close();
