@@ -44,7 +44,8 @@ void ignoreItems(const char *const *) {}
 void ignoreResults(const char *, const char *, const char *, const char *const *, int) {}
 void ignoreClose() {}
 const ResultsLinkCalls kNullDatabase = {openAll, ignore4,       ignoreItems, ignore4,
-                                        ignore4, ignoreResults, ignoreItems, ignoreClose};
+                                        ignore4, ignoreResults, ignoreItems, ignoreClose,
+                                        nullptr};
 
 void exportSheet(benchmark::State &state, const char *name) {
     CQuire q;

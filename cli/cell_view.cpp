@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CQuire.h"
+#include "report.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kNumberWidth = 21;
 
 std::string numberText(CQuire &engine, double value, unsigned char format,
                        unsigned char decimals) {
-    if (!std::isfinite(value)) return std::string(kNumberWidth, '*');
+    if (!std::isfinite(value)) return "ERR";  // asterisks would say "too wide"
     // The default format, protected or not, shows the cell's decimals.
     if ((format & 0x7F) == 0x7F) format = static_cast<unsigned char>(decimals > 15 ? 15 : decimals);
     char out[kNumberWidth + 8];
@@ -81,9 +82,13 @@ CellView viewCell(CQuire &engine, short col, short row, bool formulas) {
     return v;
 }
 
+// A well-formed UTF-8 sequence is one character, and so is every other
+// byte, as the string functions count them.
 size_t displayWidth(const std::string &text) {
     size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
+    for (size_t i = 0; i < text.size(); ++n) {
+        const size_t bytes = static_cast<unsigned char>(text[i]) >= 0x80 ? utf8Sequence(text, i) : 0;
+        i += bytes ? bytes : 1;
+    }
     return n;
 }

@@ -10,6 +10,7 @@
 #include "sheet_inputs.h"
 #include "text_sheet.h"
 #include "worksheet_io.h"
+#include "xlsx_out.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct ConvertOptions {
     std::string input, output, separator;
     bool recalc = false;
     InputOptions inputs;
+    std::string codePage;  // of WK1 texts; empty for CP437
+    bool absoluteReferences = false;
 };
 
 int runConvert(const ConvertOptions &o, const Io &io) {
@@ -24,6 +27,10 @@ int runConvert(const ConvertOptions &o, const Io &io) {
     if (refuseOverwrite(o.input, fileKind(o.input), o.output, report) != kExitOk) return kExitUsage;
     Workbook book;
     CQuire &engine = *book.engine;
+    if (!engine.sslib_set_WK1_options(o.codePage.c_str(), o.absoluteReferences)) {
+        report.error("--codepage", "'" + o.codePage + "' is not a code page this system converts");
+        return kExitUsage;
+    }
     int rc = openWorksheet(engine, o.input,
                            o.separator.empty() ? defaultSeparator(o.input) : o.separator, report,
                            o.inputs.strict);
@@ -33,6 +40,7 @@ int runConvert(const ConvertOptions &o, const Io &io) {
     if ((o.recalc || !o.inputs.sets.empty()) &&
         recalculate(engine, o.input, o.inputs.strict, report) != kExitOk)
         return kExitDataErr;
+    if (isXlsxPath(o.output)) return writeXlsx(engine, o.output, report, io.err);
     const std::string sep = o.separator.empty() ? defaultSeparator(o.output) : o.separator;
     return writeWorksheet(engine, o.output, sep, report);
 }
@@ -66,17 +74,26 @@ int runImport(const ImportOptions &o, const Io &io) {
 
 void addConvertCommand(CLI::App &app, const Io &io, int &rc) {
     auto o = std::make_shared<ConvertOptions>();
-    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text");
+    CLI::App *cmd = app.add_subcommand("convert", "convert a worksheet between .qsf, .wk1 and text, or to .xlsx");
     cmd->footer(
         "The kinds of IN and OUT come from their extensions: .qsf, .wk1, text\n"
         "sheets (.qst), and delimited text (.txt and .tsv with a tab, .csv with\n"
-        "a comma, unless --sep says otherwise). OUT is never IN in another kind.\n"
+        "a comma, unless --sep says otherwise). OUT may also be an .xlsx\n"
+        "workbook, whose formulas recalculate in other spreadsheet programs.\n"
+        "OUT is never IN in another kind.\n"
+        "WK1 texts are in a DOS code page, CP437 unless --codepage names another\n"
+        "(CP850, CP1252, ...); a character the code page lacks is written as '?'.\n"
+        "--absolute-references writes every reference of a WK1 file absolute,\n"
+        "so that every other program reads the cells we mean (see WK1-EXCHANGE.md).\n"
         "Example: quire convert plant.qsf plant.wk1 --recalc");
     cmd->add_option("IN", o->input, "the worksheet to read")->required();
     cmd->add_option("OUT", o->output, "the file to write")->required();
     cmd->add_option("--sep", o->separator, "separator of delimited text");
     cmd->add_flag("--recalc", o->recalc, "recalculate before writing");
     addInputOptions(*cmd, o->inputs);
+    cmd->add_option("--codepage", o->codePage, "code page of WK1 texts read or written (default CP437)");
+    cmd->add_flag("--absolute-references", o->absoluteReferences,
+                  "write every reference of a WK1 file as an absolute one");
     cmd->callback([o, io, &rc] { rc = runConvert(*o, io); });
 }
 

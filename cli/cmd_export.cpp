@@ -1,7 +1,9 @@
 // quire export: a worksheet written as a delimited report, published to
 // the results database when its name is one of the four report names.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "CQuire.h"
 #include "commands.h"
@@ -13,12 +15,44 @@
 
 namespace {
 
-const char *const kReportNames[] = {"PROJSUM.TXT", "EXECSUM.TXT", "CASHFLOW.TXT", "EQUIP.TXT"};
+// "PROJSUM.TXT, EXECSUM.TXT, CASHFLOW.TXT and EQUIP.TXT", from the engine's
+// own list.
+std::string reportNames() {
+    std::vector<std::string> names;
+    for (const ReportTableRule *r = gReportTableRules(); r->report; ++r)
+        if (names.empty() || names.back() != r->report) names.push_back(r->report);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
 
-bool isReportName(const std::string &name) {
-    for (const char *r : kReportNames)
-        if (name == r) return true;
-    return false;
+// Says where the rows of `report` went, table by table, and warns of a table
+// that got none: the sheet is then not laid out as the report expects. A
+// failed publication is an error.
+int tellPublication(const std::string &file, const char *report, Reporter &reporter) {
+    char database[512] = "";
+    const int published = ResultsDbLastPublication(database, int(sizeof database));
+    if (published < 0) {
+        reporter.error(file, "the rows were not published to the results database");
+        return kExitIoErr;
+    }
+    std::string perTable;
+    std::vector<const ReportTableRule *> empty;
+    for (const ReportTableRule *r = gReportTableRules(); r->report; ++r) {
+        if (std::strcmp(r->report, report) != 0) continue;
+        const int rows = ResultsDbLastPublishedRows(r->table);
+        perTable += (perTable.empty() ? "" : ", ") + std::string(r->table) + " " +
+                    std::to_string(rows);
+        if (rows == 0) empty.push_back(r);
+    }
+    std::fprintf(reporter.stream(), "quire export: %s: %d rows published to %s (%s)\n",
+                 printable(file).c_str(), published, printable(database).c_str(),
+                 perTable.c_str());
+    for (const ReportTableRule *r : empty)
+        reporter.warning(file, std::string("no row reached ") + r->table +
+                                       ": its rows are " + r->rows);
+    return kExitOk;
 }
 
 struct ExportOptions {
@@ -88,17 +122,17 @@ int runExport(const ExportOptions &o, const Io &io) {
         report.error(o.report, "the report could not be written");
         return kExitIoErr;
     }
-    if (isReportName(o.report)) {
-        char database[512] = "";
-        const int published = ResultsDbLastPublication(database, int(sizeof database));
-        if (published < 0) {
-            report.error(o.report, "the rows were not published to the results database");
-            return kExitIoErr;
-        }
-        std::fprintf(io.err, "quire export: %s: %d rows published to %s\n", o.report.c_str(),
-                     published, database);
+    const char *reportName = gReportName(o.report.c_str());
+    if (!reportName) {
+        std::fprintf(io.err,
+                     "quire export: %s: nothing published: only the reports %s (in any folder "
+                     "and letter case) are published\n",
+                     printable(o.report).c_str(), reportNames().c_str());
+        return kExitOk;
     }
-    return kExitOk;
+    // A build without a database has said so; its reports are written.
+    if (!ResultsDbAvailable()) return kExitOk;
+    return tellPublication(o.report, reportName, report);
 }
 
 }  // namespace
@@ -108,11 +142,13 @@ void addExportCommand(CLI::App &app, const Io &io, int &rc) {
     CLI::App *cmd = app.add_subcommand("export", "write a worksheet as a delimited text report");
     cmd->footer(
         "Writes every row of the used range of FILE to REPORT, each field\n"
-        "followed by the separator. When REPORT is exactly PROJSUM.TXT,\n"
-        "EXECSUM.TXT, CASHFLOW.TXT or EQUIP.TXT, the report's rows are also\n"
-        "published to the results database (results.db here, or the one the\n"
-        "setting RESULTSLINK_DB names). --rows writes one band of rows, the\n"
-        "last column left out; --append adds the band to an existing report.\n"
+        "followed by the separator. When REPORT is named PROJSUM.TXT,\n"
+        "EXECSUM.TXT, CASHFLOW.TXT or EQUIP.TXT (in any folder and letter\n"
+        "case), the report's rows are also published to the results database\n"
+        "(results.db here, or the one the setting RESULTSLINK_DB names), and\n"
+        "the rows each table got are shown. --rows writes one band of rows,\n"
+        "the last column left out; --append adds the band to an existing\n"
+        "report, and its rows to those published before.\n"
         "Example: quire export plant.qsf CASHFLOW.TXT");
     cmd->add_option("FILE", o->input, "the worksheet (.qsf, .wk1, .qst, .txt, .csv)")->required();
     cmd->add_option("REPORT", o->report, "the report file to write")->required();

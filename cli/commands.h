@@ -25,5 +25,10 @@ void addExportCommand(CLI::App &app, const Io &io, int &rc);
 void addImportCommand(CLI::App &app, const Io &io, int &rc);
 void addNamesCommand(CLI::App &app, const Io &io, int &rc);
 void addSetCommand(CLI::App &app, const Io &io, int &rc);
+void addCasesCommand(CLI::App &app, const Io &io, int &rc);
+void addSensitivityCommand(CLI::App &app, const Io &io, int &rc);
+void addGoalSeekCommand(CLI::App &app, const Io &io, int &rc);
+void addMonteCarloCommand(CLI::App &app, const Io &io, int &rc);
+void addStudyCommand(CLI::App &app, const Io &io, int &rc);
 
 #endif

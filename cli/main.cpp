@@ -65,7 +65,8 @@ int main(int argc, char **argv) {
     app.fallthrough(false);
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
                      addConvertCommand, addExportCommand, addImportCommand, addNamesCommand,
-                     addSetCommand})
+                     addSetCommand, addCasesCommand, addSensitivityCommand,
+                     addGoalSeekCommand, addMonteCarloCommand, addStudyCommand})
         add(app, io, rc);
     for (CLI::App *sub : app.get_subcommands({})) sub->footer(sub->get_footer() + "\n" + kExitCodeHelp);
 

@@ -7,7 +7,8 @@
 #                      find_package(SQLite3) in resultslink/)
 # On Linux they come from Debian's -dev packages. A cross build finds none of
 # them there; it builds a library from its Debian source package instead when
-# scripts/windows-sources has unpacked it into QUIRE_THIRD_PARTY_DIR.
+# scripts/windows-sources has unpacked it into QUIRE_THIRD_PARTY_DIR (the
+# writer's zlib comes from Debian's libz-mingw-w64-dev).
 # QUIRE_HAVE_<NAME> tells whether the target exists in this build.
 include_guard(GLOBAL)
 find_package(PkgConfig QUIET)
@@ -76,6 +77,25 @@ if(NOT QUIRE_HAVE_csv)
 endif()
 
 quire_system_library(xlsxwriter xlsxwriter xlsxwriter.h xlsxwriter)
+# A cross build: the writer with its bundled zip and temporary-file code,
+# on the cross compiler's own zlib (libz-mingw-w64-dev).
+if(NOT QUIRE_HAVE_xlsxwriter AND CMAKE_CROSSCOMPILING)
+  file(GLOB dirs LIST_DIRECTORIES true "${QUIRE_THIRD_PARTY_DIR}/libxlsxwriter-*")
+  find_library(QUIRE_CROSS_ZLIB NAMES libz.a z)
+  if(dirs AND QUIRE_CROSS_ZLIB)
+    list(GET dirs 0 dir)
+    file(GLOB sources ${dir}/src/*.c)
+    list(APPEND sources ${dir}/third_party/minizip/ioapi.c ${dir}/third_party/minizip/zip.c
+         ${dir}/third_party/tmpfileplus/tmpfileplus.c ${dir}/third_party/md5/md5.c)
+    add_library(quire_xlsxwriter_src STATIC ${sources})
+    target_include_directories(quire_xlsxwriter_src SYSTEM PUBLIC ${dir}/include)
+    target_compile_definitions(quire_xlsxwriter_src PRIVATE NOCRYPT NOUNCRYPT USE_FILE32API)
+    target_compile_options(quire_xlsxwriter_src PRIVATE -w)
+    target_link_libraries(quire_xlsxwriter_src PUBLIC ${QUIRE_CROSS_ZLIB})
+    add_library(quire::xlsxwriter ALIAS quire_xlsxwriter_src)
+    set(QUIRE_HAVE_xlsxwriter ON)
+  endif()
+endif()
 
 # SQLite's one-file source, which scripts/windows-sources makes; extensions
 # are never loaded from disk.

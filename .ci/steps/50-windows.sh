@@ -41,7 +41,7 @@ echo "windows: Wine prefix ready in $((SECONDS - start)) s"
 # The servers and outside programs CI starts are Linux programs the Windows
 # build cannot reach (no libpq for MinGW, no Chromium or ssconvert inside
 # Wine): their tests skip here, and the summary shows each such skip.
-unset CI QUIRE_TEST_POSTGRES QUIRE_REQUIRE_SSCONVERT
+unset CI QUIRE_TEST_POSTGRES QUIRE_REQUIRE_SSCONVERT QUIRE_REQUIRE_WK1_READERS
 reports=$scratch/reports
 mkdir -p "$reports"
 export GTEST_OUTPUT="xml:Z:${reports}/"
@@ -51,5 +51,7 @@ cd build-mingw
 # holding up the run; a build that registered no test fails too.
 ctest --output-on-failure --no-tests=error --timeout 600 -j "$(nproc)"
 cd ..
-# ssconvert is a Linux program: its check has nothing to run under Wine.
-.ci/gtest-summary "$reports" files_test_wk1_ssconvert
+# ssconvert and libwps' tools are Linux programs: their checks have nothing
+# to run under Wine.
+.ci/gtest-summary "$reports" files_test_wk1_ssconvert files_test_wk1_libwps \
+  files_test_wk1_gnumeric_recalc xlsx_test_xlsx_ssconvert

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CQuire.h"
+#include "eval/special_values.h"
 
 namespace {
 
@@ -47,16 +48,69 @@ void fillAsterisks(char *out, int count) {
     out[n] = '\0';
 }
 
+// True when x lies exactly halfway between two numbers of n decimals
+// (n >= 0): x * 2 * 10^n is an odd integer, which for a binary double means
+// x * 2^(n+1) is one. So 0.125 is a tie at 2 decimals, while 1.005, which is
+// 1.00499999999999989... in binary, is none.
+bool isDecimalTie(double x, int n) {
+    if (n > 1000) return false;
+    const double scaled = std::ldexp(std::fabs(x), n + 1);
+    return scaled < 9007199254740992.0 && scaled == std::floor(scaled) &&
+           std::fmod(scaled, 2.0) == 1.0;
+}
+
+// Adds one to a string of decimal digits in place; false when it carries
+// out of the first digit (the caller then writes a leading "1").
+bool incrementDigits(char *digits, int length) {
+    for (int i = length - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return true;
+        }
+        digits[i] = '0';
+    }
+    return false;
+}
+
+// Rounded to 10^places (places > 0) left of the point, a tie away from
+// zero, and written as a whole number: 1234.567 to 1 place gives 1230.
+// Rounding up is right exactly when the first dropped digit of the whole
+// part is 5 or more, so the fraction never matters.
+void appendRoundedLeft(Bounded &b, double x, int places) {
+    char digits[kWorkSize];
+    const int length = std::snprintf(digits, sizeof digits, "%.0f", std::floor(std::fabs(x)));
+    if (length < 0 || length >= kWorkSize) {
+        b.fail();
+        return;
+    }
+    if (std::signbit(x)) b.put('-');
+    const int kept = length - places;
+    const bool up = kept >= 0 && digits[kept] >= '5';
+    if (kept <= 0 && !up) {  // less than half the rounding step
+        b.put('0');
+        return;
+    }
+    if (up && !incrementDigits(digits, kept)) b.put('1');
+    b.put(digits, kept);
+    for (int i = 0; i < places; ++i) b.put('0');
+}
+
 // The fixed-point text of x with n decimals: the digits rounded to n places,
-// a "-" for every negative value (also one that rounds to zero), a leading
-// "0" before the point of a value below 1, and no point when n is 0. This is
-// what the C library's fixed conversion writes, so it is built with it.
+// a decimal tie away from zero, a "-" for every negative value (also one
+// that rounds to zero), a leading "0" before the point of a value below 1,
+// and no point when n is 0. Below 0, n rounds left of the point. The
+// digits come from the C library's exact fixed conversion; a tie, which it
+// would round to even, is first moved off the halfway point.
 void appendFixed(Bounded &b, double x, int n) {
-    if (n < 0) n = 0;
+    if (n < 0) {
+        appendRoundedLeft(b, x, n < -kWorkSize ? kWorkSize : -n);
+        return;
+    }
     if (n >= kWorkSize) {  // the decimals alone could not fit
         b.fail();
         return;
     }
+    if (std::isfinite(x) && isDecimalTie(x, n)) x = std::nextafter(x, x < 0 ? -HUGE_VAL : HUGE_VAL);
     char digits[kWorkSize];
     int need = std::snprintf(digits, sizeof digits, "%.*f", n, x);
     if (need < 0 || need >= kWorkSize) {
@@ -191,6 +245,17 @@ void finishDirect(const Bounded &b, char *out) {
     if (b.overflow()) fillAsterisks(out, kWorkSize - 1);
 }
 
+// "ERR" under the ordinary width rule; asterisks in a narrower column.
+int showError(char *out, int w) {
+    static const char kErr[] = "ERR";
+    if (int(sizeof kErr) - 1 > w - 1) {
+        fillAsterisks(out, w);
+        return 1;
+    }
+    std::memcpy(out, kErr, sizeof kErr);
+    return 0;
+}
+
 }  // namespace
 
 void CQuire::ssToFixed(double value, char *out, int decimals) {
@@ -257,6 +322,9 @@ int CQuire::ssFmtConv(double value, char *out, int width, char format) {
     int d = f & 0x0F;
     int w = width > 0 ? width : 0;
     int allowed = w - 1;  // most characters the text may have
+    // Asterisks say "too wide"; a value that is no ordinary number is an
+    // error and says so, whatever the format.
+    if (!isOrdinaryNumber(value)) return showError(out, w);
 
     char work[kWorkSize];
     Bounded b(work, kWorkSize);

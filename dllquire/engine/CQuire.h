@@ -50,6 +50,26 @@ struct RangeType {
     short row2;
 };
 
+// What an .xlsx export wrote: cells, formulas that recalculate in the
+// workbook, formulas written as their value (no faithful workbook form; the
+// first one's address), and range names the workbook could not take.
+struct XlsxExportSummary {
+    long cells;
+    long liveFormulas;
+    long valueFormulas;
+    long namesSkipped;
+    char firstValueCell[16];
+};
+
+// Results of sslib_export_to_XLSX.
+enum : short {
+    XLSX_EXPORT_OK = 0,
+    XLSX_EXPORT_WRITE_FAILED = -2,  // the file could not be written whole
+    XLSX_EXPORT_NO_SHEET = -3,
+    XLSX_EXPORT_NO_MEMORY = -4,
+    XLSX_EXPORT_UNAVAILABLE = -7,   // this build has no .xlsx writer
+};
+
 // A cell's attribute bytes. The engine reads only `decimals`; the rest
 // belong to the host and are saved with the cell.
 struct CELL_ATTR {
@@ -491,7 +511,16 @@ public:
     short sslib_open_for_recalc(char *name);
     short sslib_open_for_recalc_Qv(char *name);
     short sslib_export_to_WK1(const char *wk1Name);
+    // The sheet as an .xlsx workbook with live formulas; XLSX_EXPORT_* and,
+    // when `summary` is given, what went out how.
+    short sslib_export_to_XLSX(const char *xlsxName, XlsxExportSummary *summary);
     short sslib_import_from_WK1(const char *wk1Name);
+    // How the two calls above write and read WK1 files from now on: the code
+    // page of the files' texts (null or "" for CP437) and whether every
+    // exported reference is written absolute (see wk1_options in
+    // sheetfile.h). Returns 1, or 0 (nothing changed) for a code page the
+    // platform does not convert or a name over 31 characters.
+    short sslib_set_WK1_options(const char *codePage, int absoluteReferences);
     void sslib_get_global_QSF_version(char *out);
     void sslib_set_version(const char *text);
 
@@ -510,6 +539,9 @@ private:
     // shared, like the tables, by an engine and its assigned copies.
     FormulaTableIndex *formIndex_;
     CalcTableIndex *calcIndex_;
+    // How WK1 files are exchanged (sslib_set_WK1_options).
+    char wk1CodePage_[32];
+    int wk1AbsoluteReferences_;
 
     // -- engine core internals --
     void releaseFormulaRef(short index);  // drops one cell's share of an entry
@@ -593,5 +625,19 @@ QUIRE_API void gLinkedFileName(const char *holderFile, const char *name, char *o
 QUIRE_API short gReadForeignFileCell(const char *fileName, short col, short row, double *value,
                                      char *text);
 QUIRE_API char *gStrStrTok_forSS(char *text, const char *separator);
+
+// The published reports' layout: for each table a report fills, the report's
+// file name ("CASHFLOW.TXT"), the table ("W_Results") and the sheet rows its
+// rule reads ("sheet rows 51–123 and 165–193 holding at least 53 items"),
+// in report order; the list ends with an entry whose report is null.
+struct ReportTableRule {
+    const char *report;
+    const char *table;
+    const char *rows;
+};
+QUIRE_API const ReportTableRule *gReportTableRules();
+// The report a file name names (its base name, in any letter case), as the
+// report spells it; null when it names none.
+QUIRE_API const char *gReportName(const char *fileName);
 
 #endif

@@ -11,6 +11,7 @@
 #include "CQuire.h"
 #include "alloc.h"
 #include "cell_value.h"
+#include "labels.h"
 #include "eval/special_values.h"
 #include "eval/small_programs.h"
 #include "sheetfile.h"
@@ -156,6 +157,18 @@ bool isCellReference(const char *p, size_t length) {
     return digits > 0 && i == length;
 }
 
+// A formula's text result is stored as a label of that text. One that
+// starts with an alignment character (from @CELL("prefix", ...), or a
+// literal such as "'x") gets a prefix of its own, so that its first
+// character stays part of the text.
+short putTextResult(CQuire &q, short col, short row, const char *text) {
+    if (!isLabelPrefix(text[0])) return q.ssPutLabel(col, row, text);
+    char prefixed[kResultTextSize + 1];
+    prefixed[0] = '\'';
+    copyBounded(prefixed + 1, text, kResultTextSize);
+    return q.ssPutLabel(col, row, prefixed);
+}
+
 }  // namespace
 
 void CQuire::ssFormUpr(char *text) {
@@ -292,7 +305,7 @@ bool CQuire::putResultChecked(short col, short row, ResultType *result, const ch
     if (isValueOnly(code)) return ssPutValue(col, row, result->value) == 1;
     if (ssPutCellFormulaBin(col, row, code) != 1) return false;
     switch (result->type) {
-        case TYPE_TEXT: return ssPutLabel(col, row, result->text) == 1;
+        case TYPE_TEXT: return putTextResult(*this, col, row, result->text) == 1;
         case TYPE_NUMBER: return ssPutValue(col, row, result->value) == 1;
         case TYPE_ERR_RESULT:
         case TYPE_NA_RESULT: {
@@ -341,14 +354,14 @@ short CQuire::ssEvalCellValue(short col, short row) {
 }
 
 // The new result replaces the previous one; the formula stays. A number is
-// stored as ssPutValue would store it, a text as ssPutLabel does.
+// stored as ssPutValue would store it, a text as putTextResult does.
 void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultType &result) {
     if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
     cell->value = 0.0;
     cell->Flag &= ~(CELL_TEXT | CELL_NUMBER | CELL_ERROR_MASK);
     cell->Flag |= CELL_UPDATED;
     if (result.type == TYPE_TEXT) {
-        ssPutLabel(col, row, result.text);
+        putTextResult(*this, col, row, result.text);
         return;
     }
     storeNumber(cell, result.value);

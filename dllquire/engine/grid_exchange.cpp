@@ -37,8 +37,13 @@ char *CQuire::sslib_get_data_from_SS_cell(MemCell *cell) {
     if (!cell) return nullptr;
     if (cell->Flag & (CELL_ERR | CELL_NA)) return const_cast<char *>(kErrText);
     if (cell->Flag & CELL_NUMBER) {
-        std::snprintf(gNumberText, sizeof gNumberText, "%0.*f", int(cell->attr.decimals),
-                      cell->value);
+        // Fixed with the cell's decimals, a tie away from zero as in every
+        // display format; a text longer than the buffer (which ssToFixed
+        // gives as asterisks) is cut instead.
+        ssToFixed(cell->value, gNumberText, int(cell->attr.decimals));
+        if (gNumberText[0] == '*')
+            std::snprintf(gNumberText, sizeof gNumberText, "%0.*f", int(cell->attr.decimals),
+                          cell->value);
         return gNumberText;
     }
     if ((cell->Flag & CELL_TEXT) && cell->text) return cell->text;

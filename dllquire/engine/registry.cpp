@@ -55,7 +55,9 @@ CQuire::CQuire()
       usedRange{0, 0, 0, 0},
       argCount{},
       formIndex_(nullptr),
-      calcIndex_(nullptr) {
+      calcIndex_(nullptr),
+      wk1CodePage_{},
+      wk1AbsoluteReferences_(0) {
     for (int i = 0; i < wk1::kFunctionCount; ++i) argCount[i] = wk1::kFunctions[i].argc;
     if (!registry) gCQuireList2_create();
     list2_append_to_end(registry, RegistryKey(this).text, nullptr);
@@ -101,6 +103,8 @@ CQuire &CQuire::operator=(const CQuire &other) {
     std::memcpy(argCount, other.argCount, sizeof argCount);
     formIndex_ = other.formIndex_;
     calcIndex_ = other.calcIndex_;
+    std::memcpy(wk1CodePage_, other.wk1CodePage_, sizeof wk1CodePage_);
+    wk1AbsoluteReferences_ = other.wk1AbsoluteReferences_;
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "special_values.h"
 #include "wk1/opcodes.h"
 
 namespace arithmetic {
@@ -52,6 +53,18 @@ inline unsigned char verdict(unsigned char op, const Term &a, const Term &b) {
     if (op == wk1::OP_DIVIDE && b.kind == TYPE_NUMBER && b.value == 0.0) v = TYPE_ERR;
     if (a.kind == TYPE_UNUSABLE || b.kind == TYPE_UNUSABLE) return TYPE_UNUSABLE;
     return v;
+}
+
+// The result of `a op b` as a term: its number, or NA, ERR or unusable. A
+// result that is no ordinary number (an overflow, a NaN) is ERR. The
+// two-operand path of small_programs.cpp spells the same steps out in its
+// own switch, which keeps it as fast as it was; a test holds the two equal.
+inline Term apply(unsigned char op, const Term &a, const Term &b) {
+    const unsigned char v = verdict(op, a, b);
+    if (v != TYPE_NUMBER) return {0.0, v};
+    const double r = compute(op, a.value, b.value);
+    if (!isOrdinaryNumber(r)) return {0.0, TYPE_ERR};
+    return {r, TYPE_NUMBER};
 }
 
 }  // namespace arithmetic

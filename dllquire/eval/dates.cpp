@@ -57,6 +57,23 @@ void twoDigits(char *out, int v) {
     out[2] = '\0';
 }
 
+bool allDigits(const char *field, size_t length) {
+    if (std::strlen(field) != length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(field[i]))) return false;
+    return true;
+}
+
+// A year of four digits, 1900 to 2099, as years since 1900: the full years
+// people type. Two digits keep their 1900s meaning in ssStrToYear.
+bool isFullYear(const char *field, short *value) {
+    if (!allDigits(field, 4)) return false;
+    const short year = leadingInt(field);
+    if (year < 1900 || year > 1900 + kLastYearSince1900) return false;
+    *value = short(year - 1900);
+    return true;
+}
+
 bool isDateSeparator(char c) { return c == '/' || c == '.' || c == ':' || c == '-'; }
 
 // Reads one field of at most kFieldMax characters from *p into field, up to
@@ -203,6 +220,7 @@ short CQuire::ssStrToYear(const char *field, short *value) {
         *value = short(today.year - 1900);
         return 1;
     }
+    if (isFullYear(field, value)) return 1;
     return twoCharField(field, value, 100, false);
 }
 
@@ -234,6 +252,12 @@ short CQuire::ssStrToDMY(const char *text, short *day, short *month, short *year
         if (readField(p, f3, isDateSeparator) != '\0') return 1;
     } else if (end2 != '\0') {
         return 1;
+    }
+
+    // Year first, as ISO dates are written: 2026-12-22.
+    if (allDigits(f1, 4) && f3[0] != '\0') {
+        if (!isFullYear(f1, year) || !ssStrToMonth(f2, month) || !ssStrToDay(f3, day)) return 1;
+        return 0;
     }
 
     bool firstIsMonth = false;

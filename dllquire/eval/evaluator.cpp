@@ -47,12 +47,18 @@ bool run(CQuire &q, short col, short row, const unsigned char *code, unsigned ch
         if (!p.has(1)) return runsOut(q, code, p);
         const unsigned char op = *p.pc++;
         switch (op) {
-            // OP_NUMBER  operand: double (8)           stack: -- number
-            case OP_NUMBER:
+            // OP_NUMBER  operand: double (8)           stack: -- number | ERR
+            //            a constant that is no ordinary number (1E400) is ERR,
+            //            so that no number entry ever holds one
+            case OP_NUMBER: {
                 if (!p.has(8)) return runsOut(q, code, p);
-                if (!pushNumber(q, stack, top, readDouble(p.pc))) return false;
+                const double value = readDouble(p.pc);
+                if (!(isOrdinaryNumber(value) ? pushNumber(q, stack, top, value)
+                                              : pushMarker(q, stack, top, ENTRY_ERR)))
+                    return false;
                 p.pc += 8;
                 break;
+            }
 
             // OP_CELL  operand: column, row (2 + 2), relative flag in bit 15
             //                                          stack: -- cell

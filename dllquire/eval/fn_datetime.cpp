@@ -92,6 +92,8 @@ short CQuire::ssAtDATE(unsigned char *stack, short *top, short argc, ResultType 
             return finish(result, TYPE_ERR);
         }
     }
+    // A full year (1900-2099) is taken as typed, beside years since 1900.
+    if (parts[0] >= 1900 && parts[0] <= 2099) parts[0] = short(parts[0] - 1900);
     double serial;
     if (ssToDateNumber(parts[2], parts[1], parts[0], &serial) != 0) return finish(result, TYPE_ERR);
     return number(result, serial);

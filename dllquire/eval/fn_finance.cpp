@@ -5,7 +5,9 @@
 // Every argument must be a plain number, and the cash-flow argument a range
 // written as one: a blank cell, a text, a one-cell range where a number is
 // wanted, ERR and NA all give ERR. Inside a cash-flow range, on the other
-// hand, anything that is not a number counts as 0.
+// hand, blanks and labels count as 0, while an ERR cell makes the result
+// ERR and an NA cell (with no ERR) makes it NA: a broken row of flows must
+// not pass for one of zeros.
 #include <cmath>
 
 #include "CQuire.h"
@@ -78,19 +80,18 @@ bool payment(const double *a, double *out) {
     return true;
 }
 
-// payment, rate, periods
+// payment, rate, periods. At a zero rate the annuity's limit, payment x
+// periods, as for @FV.
 bool presentValue(const double *a, double *out) {
     const double pay = a[0], r = a[1], n = a[2];
-    if (r == 0) return false;
-    *out = pay * ((1 - std::pow(1 + r, -n)) / r);
+    *out = r == 0 ? pay * n : pay * ((1 - std::pow(1 + r, -n)) / r);
     return true;
 }
 
 // payment, rate, periods
 bool futureValue(const double *a, double *out) {
     const double pay = a[0], r = a[1], n = a[2];
-    if (r == 0) return false;
-    *out = pay * ((std::pow(1 + r, n) - 1) / r);
+    *out = r == 0 ? pay * n : pay * (((std::pow(1 + r, n) - 1) / r));
     return true;
 }
 
@@ -137,22 +138,41 @@ bool sumOfYears(const double *a, double *out) {
     return true;
 }
 
-// cost, salvage, life, period. Twice the straight-line rate on the declining
-// balance. Short lives (up to 6 periods) write the rest down to salvage in
-// their last period, phased in over its last 0.31, so that whole periods
-// add up to cost - salvage; a period may overrun the life by 0.0001 to
-// absorb rounding in the caller's count. Long lives get no correction, and
-// nothing keeps their book value above salvage.
-bool decliningBalance(const double *a, double *out) {
-    const double cost = a[0], salvage = a[1], life = a[2], period = a[3];
-    if (life <= 0 || period <= 0 || period > life + 0.0001) return false;
+// cost, salvage, life, period: the declining balance at twice the
+// straight-line rate. Short lives (up to 6 periods) write the rest down to
+// salvage in their last period, phased in over its last 0.31; a period may
+// overrun the life by 0.0001 to absorb rounding in the caller's count.
+double ddbRule(double cost, double salvage, double life, double period) {
     const double f = 1 - 2 / life;
     double depreciation = cost * std::pow(f, period - 1) * 2 / life;
     if (life <= 6 && period > life - 0.31) {
         const double p = period < life ? period : life;
         depreciation += (cost * std::pow(f, life) - salvage) * ((p - life) / 0.31 + 1);
     }
-    *out = depreciation;
+    return depreciation;
+}
+
+// The book value at the start of `period`: the balance the declining rule
+// leaves, cost x f^(period - 1), but never below salvage. For a whole period
+// that is exactly what the capped periods before it leave (they never reach
+// the short-life correction, which only a life's last period has); between
+// whole periods it is the same balance taken at that point.
+double ddbBookValue(double cost, double salvage, double life, double period) {
+    const double balance = cost * std::pow(1 - 2 / life, period - 1);
+    return balance > salvage ? balance : salvage;
+}
+
+// Never below salvage: the period's depreciation is the rule's, capped at
+// the book value above salvage and never negative, so that the periods of
+// any life add up to at most cost - salvage.
+bool decliningBalance(const double *a, double *out) {
+    const double cost = a[0], salvage = a[1], life = a[2], period = a[3];
+    if (life <= 0 || period <= 0 || period > life + 0.0001) return false;
+    const double d = ddbRule(cost, salvage, life, period);
+    const double book = ddbBookValue(cost, salvage, life, period);
+    if (!std::isfinite(d) || !std::isfinite(book)) return false;
+    const double room = book - salvage > 0 ? book - salvage : 0;
+    *out = d < 0 ? 0 : d > room ? room : d;
     return true;
 }
 
@@ -169,37 +189,22 @@ void eachCell(const RangeType &r, Visit visit) {
 
 bool oneDimensional(const RangeType &r) { return r.row1 == r.row2 || r.col1 == r.col2; }
 
-}  // namespace
-
-// ---- the Newton iteration of @IRR ----------------------------------------
-
-namespace finance {
-
-// Horner's scheme gives the polynomial and its derivative in one sweep from
-// the last flow down: b[0] = P(x), c[1] = P'(x).
-IrrSolution irrNewton(const double *v, int count, double guess, double *b, double *c) {
-    const double tolerance = 1e-6;
-    const int m = count - 1;
-    if (guess == -1) guess = -1.1;
-    double x = 1 / (1 + guess);
-    b[m + 1] = c[m + 1] = 0;
-    for (int iteration = 1; iteration <= kIrrIterations; ++iteration) {
-        for (int i = m; i >= 0; --i) {
-            b[i] = v[i] + x * b[i + 1];
-            c[i] = b[i] + x * c[i + 1];
-        }
-        if (c[1] == 0) return {false, 0.0, iteration};
-        const double d = b[0] / c[1];
-        const double next = x - d;
-        if (2 * magnitude(d) / (magnitude(next) + magnitude(x)) <= tolerance &&
-            magnitude(b[0]) < tolerance)
-            return {true, 1 / next - 1, iteration};
-        x = next;
+// One cell of a cash flow: its number, 0 for a blank or a label. An ERR
+// cell makes *status ERR, an NA cell makes it NA unless it is ERR already.
+double flowValue(CQuire &q, short col, short row, short *status) {
+    double value;
+    char *text;
+    switch (q.ssGetCellValue(col, row, &value, &text)) {
+        case TYPE_ERR: *status = TYPE_ERR; return 0;
+        case TYPE_NA:
+            if (*status != TYPE_ERR) *status = TYPE_NA;
+            return 0;
+        case TYPE_NUMBER: return value;
+        default: return 0;
     }
-    return {false, 0.0, kIrrIterations};
 }
 
-}  // namespace finance
+}  // namespace
 
 // ---- supporting methods --------------------------------------------------
 
@@ -221,7 +226,12 @@ short CQuire::ssMakeValArray(RangeType *range, double **values, short *count) {
         sslib_mem_err("ssMakeValArray::ValArray");
         return TYPE_ERR;
     }
-    eachCell(r, [&](short col, short row, int k) { array[k] = ssGetValue(col, row); });
+    short status = 0;
+    eachCell(r, [&](short col, short row, int k) { array[k] = flowValue(*this, col, row, &status); });
+    if (status != 0) {
+        quireFree(array);
+        return status;
+    }
     *values = array;
     *count = short(cells);
     return 0;
@@ -233,9 +243,11 @@ short CQuire::ssGetNPV(double rate, RangeType *range, double *result) {
     ssOrderRange(range);
     if (!oneDimensional(*range)) return TYPE_ERR;
     double sum = 0;
+    short status = 0;
     eachCell(*range, [&](short col, short row, int k) {
-        sum += ssGetValue(col, row) / std::pow(1 + rate, k + 1);
+        sum += flowValue(*this, col, row, &status) / std::pow(1 + rate, k + 1);
     });
+    if (status != 0) return status;
     *result = sum;
     return 0;
 }
@@ -283,20 +295,23 @@ short CQuire::ssAtNPV(unsigned char *stack, short *top, short argc, ResultType *
     if (argc != 2) return finish(result, TYPE_UNUSABLE);
     Args a;
     double npv;
-    if (!takeArgs(*this, stack, top, 2, 1, &a) || ssGetNPV(a.v[0], &a.range, &npv) != 0)
-        return finish(result, TYPE_ERR);
+    if (!takeArgs(*this, stack, top, 2, 1, &a)) return finish(result, TYPE_ERR);
+    const short status = ssGetNPV(a.v[0], &a.range, &npv);
+    if (status != 0) return special(result, (unsigned char)status);
     return number(result, npv);
 }
 
-// @IRR(guess, range). A single flow has no rate; it gives a text of one
-// blank, which a sheet shows as an empty cell.
+// @IRR(guess, range): a rate above -100 %, or ERR (flows of one sign have
+// none). A single flow has no rate; it gives a text of one blank, which a
+// sheet shows as an empty cell.
 short CQuire::ssAtIRR(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 2) return finish(result, TYPE_UNUSABLE);
     Args a;
     if (!takeArgs(*this, stack, top, 2, 1, &a)) return finish(result, TYPE_ERR);
     double *flows;
     short count;
-    if (ssMakeValArray(&a.range, &flows, &count) != 0) return finish(result, TYPE_ERR);
+    const short status = ssMakeValArray(&a.range, &flows, &count);
+    if (status != 0) return special(result, (unsigned char)status);
     if (count == 1) {
         quireFree(flows);
         result->text[0] = ' ';
@@ -309,7 +324,7 @@ short CQuire::ssAtIRR(unsigned char *stack, short *top, short argc, ResultType *
     if (!b) sslib_mem_err("ssAtIRR::Barray");
     else if (!c) sslib_mem_err("ssAtIRR::Crray");
     finance::IrrSolution s{false, 0.0, 0};
-    if (b && c) s = finance::irrNewton(flows, count, a.v[0], b, c);
+    if (b && c) s = finance::irrRate(flows, count, a.v[0], b, c);
     quireFree(c);
     quireFree(b);
     quireFree(flows);

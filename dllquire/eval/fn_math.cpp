@@ -20,8 +20,9 @@ namespace {
 
 // ---- one argument --------------------------------------------------------
 
-// `refuses` is written as the ERR condition rather than as the domain: a
-// NaN meets no condition, goes on to the C library and comes back a NaN.
+// `refuses` is written as the ERR condition rather than as the domain; a
+// result that is no ordinary number (@EXP(1000), a NaN) becomes ERR where
+// the dispatcher pushes it.
 struct Unary {
     double (*compute)(double);
     bool (*refuses)(double);
@@ -139,12 +140,12 @@ short CQuire::ssAtMOD(unsigned char *stack, short *top, short argc, ResultType *
     return number(result, x - std::floor(x / y) * y);
 }
 
-// @ATAN2(x, y) is the angle of the point (x, y). It refuses every point with
-// x + y = 0, not only the origin.
+// @ATAN2(x, y) is the angle of the point (x, y); the origin has none.
 short CQuire::ssAtATAN2(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 2) return finish(result, TYPE_UNUSABLE);
     double x, y;
-    if (!twoNumbers(*this, stack, top, &x, &y) || x + y == 0) return finish(result, TYPE_ERR);
+    if (!twoNumbers(*this, stack, top, &x, &y) || (x == 0 && y == 0))
+        return finish(result, TYPE_ERR);
     return number(result, std::atan2(y, x));
 }
 

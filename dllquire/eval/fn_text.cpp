@@ -1,8 +1,11 @@
 // String @functions.
 //
-// A text argument may carry a label's alignment character ('  "  ^) in
-// front; most members drop it, a few count it. Every result text is built
-// in the dispatcher's 256-byte buffer and holds at most 255 characters.
+// Texts are UTF-8 (utf8_text.h): counts, positions and case work on
+// characters, and a byte that is no UTF-8 is a character of its own. A text
+// argument may carry a label's alignment character ('  "  ^) in front; most
+// members drop it, a few count it. Every result text is built in the
+// dispatcher's 256-byte buffer and holds at most 255 bytes, cut only
+// between characters.
 // An unusable argument (7: a range of several cells where one value is
 // wanted) is passed on by every member and fails the formula.
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "results.h"
 #include "engine/labels.h"
 #include "stack.h"
+#include "utf8_text.h"
 
 using namespace evalstack;
 
@@ -22,7 +26,7 @@ using namespace evalresult;
 namespace {
 
 short text(ResultType *result, const char *t, size_t length) {
-    if (length > size_t(kMaxText)) length = kMaxText;
+    length = utf8::fit(t, length, size_t(kMaxText));
     std::memmove(result->text, t, length);
     result->text[length] = '\0';
     return finish(result, TYPE_STRING);
@@ -47,8 +51,6 @@ int whole(double x) {
     return int(x);
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // The one argument, a one-cell range read as its cell.
 OperandType single(CQuire &q, unsigned char *stack, short *top) {
@@ -82,16 +84,16 @@ void takeAll(CQuire &q, unsigned char *stack, short *top, short count, Args *a) 
     }
 }
 
-// For @UPPER and @LOWER.
+// For @UPPER and @LOWER. The prefix characters have no case, so dropping
+// the prefix first gives what converting first would.
 short convert(CQuire &q, unsigned char *stack, short *top, short argc, ResultType *result,
-              char (*change)(char)) {
+              int32_t (*change)(int32_t)) {
     if (argc != 1) return finish(result, TYPE_UNUSABLE);
     OperandType x = single(q, stack, top);
     if (special(x.type)) return finish(result, x.type);
     if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
     const char *body = labelBody(x.text);
-    size_t n = 0;
-    for (; body[n] && n < size_t(kMaxText); ++n) result->text[n] = change(body[n]);
+    const size_t n = utf8::mapCase(body, std::strlen(body), result->text, size_t(kMaxText), change);
     result->text[n] = '\0';
     return builtText(result);
 }
@@ -116,7 +118,7 @@ short CQuire::ssAtLENGTH(unsigned char *stack, short *top, short argc, ResultTyp
     OperandType x = single(*this, stack, top);
     if (x.type == TYPE_UNUSABLE) return finish(result, TYPE_UNUSABLE);
     if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
-    return number(result, double(std::strlen(x.text)));
+    return number(result, double(utf8::count(x.text)));
 }
 
 // Only a text that starts like a number is taken for a formula; its value
@@ -140,8 +142,9 @@ short CQuire::ssAtVALUE(unsigned char *stack, short *top, short argc, ResultType
     }
 }
 
-// @STRING(number, decimals). Decimals below 0 give none; so many that the
-// text would not fit give a buffer of asterisks.
+// @STRING(number, decimals). Decimals below 0 round left of the point
+// (1234.567 with -1 gives 1230); so many that the text would not fit give a
+// buffer of asterisks.
 short CQuire::ssAtSTRING(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 2) return finish(result, TYPE_UNUSABLE);
     Args a;
@@ -160,34 +163,41 @@ short CQuire::ssAtMID(unsigned char *stack, short *top, short argc, ResultType *
     if (a.verdict || a.type[0] != TYPE_TEXT) return finish(result, TYPE_ERR);
     const int start = whole(a.value[1]), count = whole(a.value[2]);
     if (start < 0 || count < 0) return finish(result, TYPE_ERR);
-    const size_t length = std::strlen(a.text[0]);
-    if (count == 0 || size_t(start) >= length) return text(result, "");
-    size_t n = length - size_t(start);
-    if (size_t(count) < n) n = size_t(count);
-    return text(result, a.text[0] + start, n);
+    const char *t = a.text[0];
+    const size_t from = utf8::offsetOf(t, size_t(start));
+    const size_t to = from + utf8::offsetOf(t + from, size_t(count));
+    return text(result, t + from, to - from);
 }
 
-// The code is truncated before it is checked: @CHAR(255.5) is character
-// 255. A text is no code.
+// The character of a code point, in UTF-8: 1-255 are the Latin-1
+// characters, and so on to U+10FFFF; 0 is the empty text. The code is
+// truncated before it is checked: @CHAR(255.5) is character 255. A text,
+// a negative code and a code that is no character (a surrogate, beyond
+// U+10FFFF) are ERR.
 short CQuire::ssAtCHAR(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 1) return finish(result, TYPE_UNUSABLE);
     OperandType x = single(*this, stack, top);
     if (special(x.type)) return finish(result, x.type);
     if (x.type == TYPE_TEXT) return finish(result, TYPE_ERR);
     const int code = whole(x.type == TYPE_BLANK ? 0.0 : x.value);
-    if (code < 0 || code > 255) return finish(result, TYPE_ERR);
-    result->text[0] = char(code);
-    result->text[1] = '\0';
+    if (code < 0) return finish(result, TYPE_ERR);
+    if (code == 0) return text(result, "");
+    const int n = utf8::encode(code, result->text);
+    if (n == 0) return finish(result, TYPE_ERR);
+    result->text[n] = '\0';
     return builtText(result);
 }
 
-// Characters above 127 read as signed bytes, -128 to -1.
+// The code point of the first character after the prefix; a byte that is
+// no UTF-8 gives its own value, 128-255. An empty text gives 0.
 short CQuire::ssAtCODE(unsigned char *stack, short *top, short argc, ResultType *result) {
     if (argc != 1) return finish(result, TYPE_UNUSABLE);
     OperandType x = single(*this, stack, top);
     if (special(x.type)) return finish(result, x.type);
     if (x.type != TYPE_TEXT) return finish(result, TYPE_ERR);
-    return number(result, double(static_cast<signed char>(labelBody(x.text)[0])));
+    const char *body = labelBody(x.text);
+    if (!body[0]) return number(result, 0);
+    return number(result, double(utf8::first(body, std::strlen(body)).code));
 }
 
 // @FIND(search, text, start): the 0-based position, or ERR when there is
@@ -216,16 +226,16 @@ short CQuire::ssAtREPEAT(unsigned char *stack, short *top, short argc, ResultTyp
     if (a.unusable(2)) return finish(result, TYPE_UNUSABLE);
     if (a.type[0] != TYPE_TEXT) return finish(result, TYPE_ERR);
     ssRepeat(labelBody(a.text[0]), result->text, whole(a.value[1]));
-    if (result->text[0] != '\0' && result->text[1] == '\0') result->text[0] = '\0';
+    if (utf8::count(result->text) == 1) result->text[0] = '\0';
     return builtText(result);
 }
 
 short CQuire::ssAtUPPER(unsigned char *stack, short *top, short argc, ResultType *result) {
-    return convert(*this, stack, top, argc, result, upper);
+    return convert(*this, stack, top, argc, result, utf8::upper);
 }
 
 short CQuire::ssAtLOWER(unsigned char *stack, short *top, short argc, ResultType *result) {
-    return convert(*this, stack, top, argc, result, lower);
+    return convert(*this, stack, top, argc, result, utf8::lower);
 }
 
 namespace {
@@ -259,7 +269,7 @@ short CQuire::ssAtLEFT(unsigned char *stack, short *top, short argc, ResultType 
     Args a;
     int count;
     if (!textAndCount(*this, stack, top, argc, result, &a, &count)) return result->type;
-    return text(result, a.text[0], std::min(size_t(count), std::strlen(a.text[0])));
+    return text(result, a.text[0], utf8::offsetOf(a.text[0], size_t(count)));
 }
 
 // Counted from the end, the prefix character included; asked for all of it
@@ -268,8 +278,9 @@ short CQuire::ssAtRIGHT(unsigned char *stack, short *top, short argc, ResultType
     Args a;
     int count;
     if (!textAndCount(*this, stack, top, argc, result, &a, &count)) return result->type;
-    const size_t length = std::strlen(a.text[0]);
-    if (size_t(count) < length) return text(result, a.text[0] + length - size_t(count));
+    const size_t length = utf8::count(a.text[0]);
+    if (size_t(count) < length)
+        return text(result, a.text[0] + utf8::offsetOf(a.text[0], length - size_t(count)));
     return text(result, labelBody(a.text[0]));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/alloc.h"
 #include "engine/labels.h"
 #include "stack.h"
+#include "utf8_text.h"
 
 using namespace evalstack;
 using namespace wk1;
@@ -123,12 +124,9 @@ bool logicSide(CQuire &q, const unsigned char *stack, short *pos, WorkBuffers &b
 
 bool isLogical(unsigned char op) { return op >= OP_EQUAL && op <= OP_NOT; }
 
-// Truth is taken on the integer part, through 32 bits and then 16: so 0.5
-// and 65536 are false. A NaN or a number beyond 32 bits is false.
-bool truthOf(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
-    return int16_t(uint16_t(uint32_t(int32_t(x)) & 0xFFFF)) != 0;
-}
+// Any number but zero is true, as for @IF: 0.5 and 65536 included. A NaN,
+// which no finished result holds, is false.
+bool truthOf(double x) { return x != 0 && !std::isnan(x); }
 
 bool compareNumbers(unsigned char op, double a, double b) {
     switch (op) {
@@ -173,12 +171,11 @@ short CQuire::ssFileArith(unsigned char *stack, short *top, unsigned char opcode
     short pos = *top;
     const Term b = arithTerm(*this, stack, &pos);
     const Term a = opcode == OP_NEGATE ? Term{0.0, TYPE_NUMBER} : arithTerm(*this, stack, &pos);
-    const unsigned char verdict = arithmetic::verdict(opcode, a, b);
-    if (verdict == TYPE_UNUSABLE) return TYPE_UNUSABLE;
+    const Term r = arithmetic::apply(opcode, a, b);
+    if (r.kind == TYPE_UNUSABLE) return TYPE_UNUSABLE;
     *top = pos;
-    bool pushed = verdict == TYPE_NUMBER
-                      ? pushNumber(*this, stack, top, arithmetic::compute(opcode, a.value, b.value))
-                      : pushMarker(*this, stack, top, verdict);
+    bool pushed = r.kind == TYPE_NUMBER ? pushNumber(*this, stack, top, r.value)
+                                        : pushMarker(*this, stack, top, r.kind);
     return pushed ? 0 : TYPE_UNUSABLE;
 }
 
@@ -219,8 +216,8 @@ short CQuire::ssFileStrCat(unsigned char *stack, short *top, char) {
     char joined[kTextBuffer];
     size_t length = std::strlen(a.text);
     std::memcpy(joined, a.text, length);
-    size_t tail = std::strlen(b.text);
-    if (tail > size_t(kMaxText) - length) tail = size_t(kMaxText) - length;
+    // Cut between characters when the join outgrows the buffer.
+    const size_t tail = utf8::fit(b.text, std::strlen(b.text), size_t(kMaxText) - length);
     std::memcpy(joined + length, b.text, tail);
     *top = pos;
     return pushString(*this, stack, top, joined, length + tail) ? 0 : TYPE_UNUSABLE;

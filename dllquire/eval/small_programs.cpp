@@ -29,11 +29,15 @@ bool operand(CQuire &q, short col, short row, const unsigned char *&p, const uns
             *term = {double(int16_t(readU16(p + 1))), TYPE_NUMBER};
             p += 3;
             return true;
-        case OP_NUMBER:
+        case OP_NUMBER: {
             if (left < 9) return false;
-            *term = {readDouble(p + 1), TYPE_NUMBER};
+            const double value = readDouble(p + 1);
+            // As the stack takes it: a constant that is no ordinary number is ERR.
+            *term = isOrdinaryNumber(value) ? arithmetic::Term{value, TYPE_NUMBER}
+                                            : arithmetic::Term{0.0, TYPE_ERR};
             p += 9;
             return true;
+        }
         default: return false;
     }
 }
@@ -60,18 +64,21 @@ bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, Resu
     skipNoOps(p, end);
     if (p == end || *p != OP_END) return false;
     switch (arithmetic::verdict(op, a, b)) {
-        case TYPE_NUMBER:
+        case TYPE_NUMBER: {
+            const double value = arithmetic::compute(op, a.value, b.value);
+            if (!isOrdinaryNumber(value)) break;  // an overflow or a NaN: ERR
             result->type = TYPE_NUMBER;
-            result->value = arithmetic::compute(op, a.value, b.value);
+            result->value = value;
             return true;
+        }
         case TYPE_NA:
             result->type = TYPE_NA_RESULT;
             result->value = naDouble();
             return true;
-        case TYPE_ERR:
-            result->type = TYPE_ERR_RESULT;
-            result->value = errDouble();
-            return true;
+        case TYPE_ERR: break;
         default: return false;
     }
+    result->type = TYPE_ERR_RESULT;
+    result->value = errDouble();
+    return true;
 }

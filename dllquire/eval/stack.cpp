@@ -1,5 +1,7 @@
 #include "stack.h"
 
+#include "special_values.h"
+
 namespace evalstack {
 
 void reportOverflow(CQuire &q) { q.ssEPrintf("***STACK OVERFLOW IN FORMULA EVALUATION***"); }
@@ -13,7 +15,11 @@ short pushResult(CQuire &q, unsigned char *stack, short *top, const ResultType &
         case TYPE_UNUSABLE: return TYPE_UNUSABLE;
         case TYPE_NA:
         case TYPE_ERR: pushed = pushMarker(q, stack, top, type); break;
-        case TYPE_BLANK: pushed = pushNumber(q, stack, top, result.value); break;
+        case TYPE_BLANK:
+            // An overflow or a NaN is no number: the function gives ERR.
+            pushed = isOrdinaryNumber(result.value) ? pushNumber(q, stack, top, result.value)
+                                                    : pushMarker(q, stack, top, ENTRY_ERR);
+            break;
         case TYPE_STRING: {
             // The handler's buffer holds 256 bytes; never look beyond them.
             const void *nul = std::memchr(result.text, 0, kTextBuffer);

@@ -1,6 +1,7 @@
 // WK1 export and import. Both go through a temporary native worksheet file
-// in the current directory, which the worksheet-file library converts; the
-// sheet keeps the name it had before.
+// in the current directory, which the worksheet-file library converts with
+// the engine's WK1 options (code page, reference form); the sheet keeps the
+// name it had before.
 #include <cstdio>
 #include <cstring>
 
@@ -51,7 +52,8 @@ short CQuire::sslib_export_to_WK1(const char *wk1Name) {
     sheet->fileName = tempName;
     sslib_save(temp);
     // Saving reports its own failures and leaves no file behind.
-    const int result = fileExists(temp) ? qsf_to_wk1(temp, wk1Name) : kTempFileFailed;
+    const wk1_options options{wk1CodePage_, wk1AbsoluteReferences_};
+    const int result = fileExists(temp) ? qsf_to_wk1_with(temp, wk1Name, &options) : kTempFileFailed;
     quireFree(sheet->fileName);
     sheet->fileName = ownName;
     std::remove(temp);
@@ -62,7 +64,8 @@ short CQuire::sslib_export_to_WK1(const char *wk1Name) {
 short CQuire::sslib_import_from_WK1(const char *wk1Name) {
     char temp[16];
     if (!freeTempName(temp)) return kNoTempName;
-    int result = wk1_to_qsf(wk1Name, temp);
+    const wk1_options options{wk1CodePage_, 0};
+    int result = wk1_to_qsf_with(wk1Name, temp, &options);
     if (result == 0) {
         char *ownName = nullptr;
         if (sheet) {
@@ -81,4 +84,12 @@ short CQuire::sslib_import_from_WK1(const char *wk1Name) {
     }
     std::remove(temp);
     return short(result);
+}
+
+short CQuire::sslib_set_WK1_options(const char *codePage, int absoluteReferences) {
+    if (!codePage) codePage = "";
+    if (std::strlen(codePage) >= sizeof wk1CodePage_ || !wk1_code_page_known(codePage)) return 0;
+    std::strcpy(wk1CodePage_, codePage);
+    wk1AbsoluteReferences_ = absoluteReferences ? 1 : 0;
+    return 1;
 }

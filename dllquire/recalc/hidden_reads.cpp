@@ -132,14 +132,12 @@ bool watchStop(const Reference &ref, void *user) {
 
 }  // namespace
 
-bool walkFormulaReads(const HiddenReadLog &log, short entry, const char *code, short col,
-                      short row, const int32_t *argCount, ReferenceVisitor visit, void *user,
-                      int *badOpcode) {
-    const RecordedReads *r = recordedReads(log, entry);
-    if (!r || r->count == 0) return walkReferences(code, col, row, argCount, visit, user, badOpcode);
+bool walkWithRecordedReads(const RecordedReads &recorded, const char *code, short col, short row,
+                           const int32_t *argCount, ReferenceVisitor visit, void *user,
+                           int *badOpcode) {
     StopWatch w{visit, user, false};
     if (!walkReferences(code, col, row, argCount, watchStop, &w, badOpcode)) return false;
-    for (int32_t i = 0; i < r->count && !w.stopped; ++i) watchStop(r->reads[i], &w);
+    for (int32_t i = 0; i < recorded.count && !w.stopped; ++i) watchStop(recorded.reads[i], &w);
     return true;
 }
 
@@ -157,10 +155,11 @@ void CQuire::noteLinkedRead(const char *text) {
     if (!calcIndex_ || !calcIndex_->hidden.evaluating) return;
     const char *name = text + 2;
     const size_t length = std::strcspn(name, ">");
-    char fileName[256], address[256];
-    if (std::strncmp(name + length, ">>", 2) != 0 || length >= sizeof fileName) return;
-    std::memcpy(fileName, name, length);
-    fileName[length] = '\0';
+    char given[256], fileName[1024], address[256];
+    if (std::strncmp(name + length, ">>", 2) != 0 || length >= sizeof given) return;
+    std::memcpy(given, name, length);
+    given[length] = '\0';
+    gLinkedFileName(sslib_get_filename(), given, fileName, sizeof fileName);  // as @@ resolves it
     if (gGetOpenedCQuire(fileName) != this) {
         noteVolatile(calcIndex_->hidden);
         return;

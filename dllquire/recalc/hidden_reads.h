@@ -71,8 +71,15 @@ void noteVolatile(HiddenReadLog &log);
 // walkReferences over the bytecode, then the reads recorded for `entry`
 // (cells as cell references, bands as ranges) when the bytecode could be
 // walked and the visitor did not stop.
-bool walkFormulaReads(const HiddenReadLog &log, short entry, const char *code, short col,
-                      short row, const int32_t *argCount, ReferenceVisitor visit, void *user,
-                      int *badOpcode);
+bool walkWithRecordedReads(const RecordedReads &recorded, const char *code, short col, short row,
+                           const int32_t *argCount, ReferenceVisitor visit, void *user,
+                           int *badOpcode);
+inline bool walkFormulaReads(const HiddenReadLog &log, short entry, const char *code, short col,
+                             short row, const int32_t *argCount, ReferenceVisitor visit,
+                             void *user, int *badOpcode) {
+    const RecordedReads *r = recordedReads(log, entry);
+    if (!r || r->count == 0) return walkReferences(code, col, row, argCount, visit, user, badOpcode);
+    return walkWithRecordedReads(*r, code, col, row, argCount, visit, user, badOpcode);
+}
 
 #endif

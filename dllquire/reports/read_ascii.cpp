@@ -44,6 +44,20 @@ Line readLine(FILE *file, char *text) {
     }
 }
 
+// Opens `name` for the import; null when it cannot be read (missing, or a
+// folder, which opens on some systems but gives nothing to read).
+FILE *openReadable(const char *name) {
+    FILE *file = name ? std::fopen(name, "r") : nullptr;
+    if (!file) return nullptr;
+    const int first = std::getc(file);
+    if (first == EOF && std::ferror(file)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    std::ungetc(first, file);
+    return file;
+}
+
 }  // namespace
 
 // Puts the fields of one line into `row`; false when memory ran out.
@@ -69,11 +83,8 @@ static bool putLine(CQuire &q, char *line, const char *separator, short row, boo
     return true;
 }
 
-short CQuire::ssread_ascii(const char *name, const char *separator) {
-    if (!sheet || !separator || !separator[0]) return kImportRefused;
-    FILE *file = name ? std::fopen(name, "r") : nullptr;
-    if (!file) return kImportUnreadable;
-
+// Reads the open `file` into the sheet and closes it.
+static short readInto(CQuire &q, FILE *file, const char *name, const char *separator) {
     char line[kLineSize];
     short result = 0;
     bool cutWide = false;
@@ -85,7 +96,7 @@ short CQuire::ssread_ascii(const char *name, const char *separator) {
                           "the file was not read", name, row + 1);
             break;
         }
-        if (!putLine(*this, line, separator, short(row), &cutWide)) {
+        if (!putLine(q, line, separator, short(row), &cutWide)) {
             result = kImportOutOfMemory;
             break;
         }
@@ -102,12 +113,24 @@ short CQuire::ssread_ascii(const char *name, const char *separator) {
     return result;
 }
 
+short CQuire::ssread_ascii(const char *name, const char *separator) {
+    if (!sheet || !separator || !separator[0]) return kImportRefused;
+    FILE *file = openReadable(name);
+    if (!file) return kImportUnreadable;
+    return readInto(*this, file, name, separator);
+}
+
 // The worksheet file name and the version text of the old sheet carry over.
+// The file is opened before anything changes: one that cannot be read
+// leaves the old sheet as it was.
 short CQuire::sslib_read_ascii(const char *name, const char *separator) {
     if (!separator || !separator[0]) return kImportRefused;
+    FILE *file = openReadable(name);
+    if (!file) return kImportUnreadable;
 
     char *fileNameCopy = nullptr;
     if (sheet && sheet->fileName && !(fileNameCopy = quireStrdup(sheet->fileName))) {
+        std::fclose(file);
         sslib_mem_err("sslib_read_ascii");
         return kImportOutOfMemory;
     }
@@ -118,6 +141,7 @@ short CQuire::sslib_read_ascii(const char *name, const char *separator) {
 
     if (sheet) sslib_close();
     if (!sslib_new()) {
+        std::fclose(file);
         quireFree(fileNameCopy);
         return kImportOutOfMemory;
     }
@@ -125,7 +149,7 @@ short CQuire::sslib_read_ascii(const char *name, const char *separator) {
     SetQsfHeader(kEmptyHeader);
     sslib_set_version(carried);
 
-    const short result = ssread_ascii(name, separator);
+    const short result = readInto(*this, file, name, separator);
     quireFree(sheet->fileName);
     sheet->fileName = fileNameCopy;
     return result;

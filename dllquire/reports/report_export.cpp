@@ -9,12 +9,28 @@
 
 namespace {
 
+#ifdef QUIRE_ENGINE_VERSION
+const char kEngineVersion[] = QUIRE_ENGINE_VERSION;
+#else
+const char kEngineVersion[] = "unknown";
+#endif
+
 // A position outside the grid (a band may start above row 1) has no cell
 // and is written as an empty field.
 void exportRow(CQuire &q, int row, const ExportBand &band, const FieldTarget &out) {
     for (int col = band.firstCol; col <= band.lastCol; ++col)
         exportField(q, short(col), short(row), band.rules, out);
     out.file->newline();
+}
+
+// Each publication is described first, for its record: the report, where
+// its rows come from, and whether it adds a band to the report's rows.
+bool openPublication(CQuire &q, Report report, bool append) {
+    const ResultsLinkCalls &link = resultsLink();
+    if (link.describePublication)
+        link.describePublication(reportFileName(report), q.sheet ? q.sheet->fileName : nullptr,
+                                 kEngineVersion, append ? 1 : 0);
+    return link.openResultsDb(reportTables(report), 0, 0) != 0;
 }
 
 }  // namespace
@@ -33,8 +49,7 @@ short exportBand(CQuire &q, const char *name, const char *separator, const Expor
 
     ReportFile file;
     file.open(name, band.append);
-    const bool publishing =
-        report != Report::None && resultsLink().openResultsDb(reportTables(report), 0, 0) != 0;
+    const bool publishing = report != Report::None && openPublication(q, report, band.append);
 
     FieldTarget out{&file, separator, std::strlen(separator), publishing ? &items : nullptr};
     Section section;

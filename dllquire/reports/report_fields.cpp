@@ -1,6 +1,7 @@
 // The three kinds of field: a number, a text, the text result of a formula.
 #include "report_fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,14 @@ void emit(const FieldTarget &out, const char *text) {
     out.file->write(out.separator, out.separatorLength);
 }
 
+// A text that starts with an alignment character ('abc, the label ''abc) is
+// written with an apostrophe before it: the import takes a leading
+// alignment character for the prefix, and gives the same label back.
+void emitText(const FieldTarget &out, const char *text) {
+    if (isLabelPrefix(text[0])) out.file->write("'", 1);
+    emit(out, text);
+}
+
 // An empty text is an item only inside the row's data columns, and only
 // once the row has a first item.
 void collectText(const FieldTarget &out, const char *text, short col, FieldRules rules) {
@@ -42,50 +51,56 @@ void collectText(const FieldTarget &out, const char *text, short col, FieldRules
     out.items->add(text);
 }
 
-// Some C runtimes write at least three exponent digits (1.23457e+006);
-// reports always carry two unless more are needed.
-void twoDigitExponent(char *text) {
-    char *e = std::strchr(text, 'e');
-    if (!e || (e[1] != '+' && e[1] != '-')) return;
-    char *digits = e + 2;
-    while (digits[0] == '0' && std::strlen(digits) > 2)
-        std::memmove(digits, digits + 1, std::strlen(digits));
+// Numbers are written as the shortest text that reads back as the same
+// double (at most 17 significant digits: 1367340.12, 0.1, 1e-300), so a
+// report loses nothing. -0 is written as 0. ERR and NA, kept in a number as
+// +infinity and -infinity, are written by name, and so is a NaN, which no
+// calculation of the engine gives as a valid result.
+void numberText(double value, char *text, size_t size) {
+    if (std::isnan(value) || value == HUGE_VAL) {
+        std::snprintf(text, size, "ERR");
+    } else if (value == -HUGE_VAL) {
+        std::snprintf(text, size, "NA");
+    } else {
+        if (value == 0.0) value = 0.0;  // drops the sign of -0
+        std::to_chars_result r = std::to_chars(text, text + size - 1, value);
+        *r.ptr = '\0';
+    }
 }
 
-// Numbers are written the way a standard stream writes a double by default:
-// six significant digits, general notation, and inf and nan with their sign
-// (spelled out here, as not every C runtime spells them so).
 void numberField(const FieldTarget &out, double value) {
     char text[32];
-    if (std::isfinite(value)) {
-        std::snprintf(text, sizeof text, "%g", value);
-        twoDigitExponent(text);
-    } else {
-        std::snprintf(text, sizeof text, "%s%s", std::signbit(value) ? "-" : "",
-                      std::isnan(value) ? "nan" : "inf");
-    }
+    numberText(value, text, sizeof text);
     emit(out, text);
     if (out.items) out.items->add(text);
 }
 
-void textField(CQuire &q, short col, short row, FieldRules rules, const FieldTarget &out) {
+// A zero number shows as its display text (0.00); -0 shows as 0, as it
+// does in a number field.
+void textField(CQuire &q, short col, short row, FieldRules rules, const FieldTarget &out,
+               bool zeroNumber) {
     char display[kDisplaySize];
     q.sslib_get_data_from_SS_for_disp(short(col + 1), short(row + 1), display);
     q.ssStripLabelStart(display);
+    if (zeroNumber && display[0] == '-') std::memmove(display, display + 1, std::strlen(display));
     const char *text = rules == FieldRules::Report ? trimLeading(display) : display;
-    emit(out, text);
+    emitText(out, text);
     collectText(out, text, col, rules);
 }
 
 // A formula whose result is text (or an error kept as no number) shows its
 // stored result; the apostrophe of a left-aligned result is not written.
+// ERR and NA are named.
 void formulaTextField(CQuire &q, short col, short row, FieldRules rules,
                       const FieldTarget &out) {
     char display[kDisplaySize] = "";
-    if (const char *stored = q.sslib_get_data_from_SS_cell(q.ssGetCellAddr(col, row)))
+    MemCell *cell = q.ssGetCellAddr(col, row);
+    if (cell && (cell->Flag & CELL_NA))
+        copyBounded(display, "NA", sizeof display);  // the grid shows ERR for both
+    else if (const char *stored = q.sslib_get_data_from_SS_cell(cell))
         copyBounded(display, stored[0] == '\'' ? stored + 1 : stored, sizeof display);
     const char *text = rules == FieldRules::Report ? trimLeading(display) : display;
-    emit(out, text);
+    emitText(out, text);
     if (out.items) out.items->add(text);
 }
 
@@ -99,7 +114,7 @@ void exportField(CQuire &q, short col, short row, FieldRules rules, const FieldT
     if (value != 0.0 || (number && formula))
         numberField(out, value);
     else if (!formula)
-        textField(q, col, row, rules, out);
+        textField(q, col, row, rules, out, number);
     else
         formulaTextField(q, col, row, rules, out);
 }

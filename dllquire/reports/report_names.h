@@ -4,9 +4,12 @@
 
 enum class Report { None, ProjectSummary, ExecutiveSummary, CashFlow, Equipment };
 
-// The report a file name names: the whole name, letter case included, so a
-// path or another spelling is no report.
+// The report a file name names: its base name in any folder and in any
+// letter case (reports/projsum.txt is PROJSUM.TXT), as on the host's systems.
 Report reportNamed(const char *fileName);
+
+// The report's own file name ("PROJSUM.TXT"); null for Report::None.
+const char *reportFileName(Report report);
 
 // The null-terminated table list handed to OpenResultsDb for a report.
 const char *const *reportTables(Report report);

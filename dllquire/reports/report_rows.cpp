@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CQuire.h"
 #include "results_link.h"
 
 namespace {
@@ -46,6 +47,20 @@ void publishEquipment(int row, const RowItems &items) {
     if (row >= 8 && items.count() >= 7) resultsLink().updateX(items.all());
 }
 
+// What the rules above read, in a sheet author's terms: 1-based sheet rows
+// and the items a row must hold. Keep in step with the rules and with
+// docs/report-layouts.md.
+const ReportTableRule kTableRules[] = {
+    {"PROJSUM.TXT", "Y",
+     "sheet rows 6–191 and from 202 on holding at least 3 items, the second or third not empty"},
+    {"PROJSUM.TXT", "Y_CapitalSummary", "sheet rows 172–190 holding at least 8 items"},
+    {"EXECSUM.TXT", "V", "sheet rows from 4 on holding at least 3 items"},
+    {"CASHFLOW.TXT", "W", "sheet rows 7–40 holding at least 3 items"},
+    {"CASHFLOW.TXT", "W_Results", "sheet rows 51–123 and 165–193 holding at least 53 items"},
+    {"EQUIP.TXT", "X", "sheet rows from 9 on holding at least 7 items"},
+    {nullptr, nullptr, nullptr},
+};
+
 void copyPart(char *out, const char *from, size_t length) {
     if (length > RowItems::kMaxItemLength) length = RowItems::kMaxItemLength;
     std::memcpy(out, from, length);
@@ -63,6 +78,10 @@ void publishRow(Report report, int row, const RowItems &items, Section &section)
     case Report::None: break;
     }
 }
+
+const ReportTableRule *gReportTableRules() { return kTableRules; }
+
+const char *gReportName(const char *fileName) { return reportFileName(reportNamed(fileName)); }
 
 // The unit ends at the first ")" after the "  (": a ")" earlier in the
 // name would leave no text between the two.

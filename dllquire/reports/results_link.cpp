@@ -8,6 +8,7 @@ namespace {
 const ResultsLinkCalls kLibraryCalls = {
     OpenResultsDb, UpdateY, UpdateY_CapitalSummary, UpdateV,
     UpdateW,       UpdateW_Results, UpdateX,        CloseResultsDb,
+    ResultsDbDescribe,
 };
 
 ResultsLinkCalls gCalls = kLibraryCalls;

@@ -18,6 +18,11 @@ struct ResultsLinkCalls {
                            const char *const *items, int itemCount);
     void (*updateX)(const char *const items[7]);
     void (*closeResultsDb)();
+    // Describes the next publication (report name, source worksheet, engine
+    // version, whether it appends); may be null, as in a recorder that does
+    // not care.
+    void (*describePublication)(const char *report, const char *source, const char *version,
+                                int append);
 };
 
 // The table in use: the library's calls unless a test replaced them.

@@ -36,8 +36,20 @@ public:
     // Makes concurrent schema creation by several publishers safe; called
     // inside the transaction that creates the tables.
     virtual bool lockSchema() { return true; }
+    // Makes publications of one project and case wait for each other; called
+    // inside the publication's transaction, held until it ends. A database
+    // whose transactions already exclude each other needs nothing.
+    virtual bool lockCase(int /*project*/, int /*caseNo*/) { return true; }
+    // Runs a query whose first row's first column is a whole number (NULL
+    // and no row read as 0).
+    virtual bool queryInteger(const std::string &sql, const std::vector<Param> &params,
+                              long long &value) = 0;
     virtual std::string lastError() const = 0;
 };
+
+// Whether this build has the backend.
+bool sqliteBuiltIn();
+bool postgresBuiltIn();
 
 // Open a connection; null on failure, with `error` saying why.
 std::unique_ptr<Backend> openSqlite(const std::string &path, std::string &error);

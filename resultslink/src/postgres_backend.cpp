@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace resultslink {
@@ -18,11 +19,29 @@ constexpr const char *kSchemaLockSql = "SELECT pg_advisory_xact_lock(7310431)";
 // Server notices ("already exists, skipping") are not for the user.
 void ignoreNotice(void *, const char *) {}
 
-// libpq ends its messages with a newline; ours add their own context.
+// libpq ends its messages with a newline; ours add their own context. The
+// lines within (a server's DETAIL and HINT, a connection's advice) stay.
 std::string errorText(const PGconn *conn) {
     std::string text = PQerrorMessage(conn);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// The integer of a bound parameter, as libpq takes it: text.
+std::vector<const char *> paramValues(const std::vector<Param> &params,
+                                      std::vector<std::string> &numbers) {
+    numbers.assign(params.size(), std::string());
+    std::vector<const char *> values(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Param &p = params[i];
+        if (p.kind == Param::Integer) {
+            numbers[i] = std::to_string(p.integer);
+            values[i] = numbers[i].c_str();
+        } else {
+            values[i] = p.kind == Param::Text ? p.text : nullptr;
+        }
+    }
+    return values;
 }
 
 class Result {
@@ -50,22 +69,18 @@ public:
     std::string schemaName() const override { return "dbo"; }
 
     bool run(const std::string &sql, const std::vector<Param> &params) override {
-        const std::string *name = prepared(sql, static_cast<int>(params.size()));
-        if (!name) return false;
-        std::vector<std::string> numbers(params.size());
-        std::vector<const char *> values(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const Param &p = params[i];
-            if (p.kind == Param::Integer) {
-                numbers[i] = std::to_string(p.integer);
-                values[i] = numbers[i].c_str();
-            } else {
-                values[i] = p.kind == Param::Text ? p.text : nullptr;
-            }
-        }
-        Result r(PQexecPrepared(conn_, name->c_str(), static_cast<int>(values.size()),
-                                values.data(), nullptr, nullptr, 0));
+        Result r(execute(sql, params));
         return r.ok() || fail();
+    }
+
+    bool queryInteger(const std::string &sql, const std::vector<Param> &params,
+                      long long &value) override {
+        Result r(execute(sql, params));
+        if (!r.ok()) return fail();
+        value = PQntuples(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0)
+                    ? std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10)
+                    : 0;
+        return true;
     }
 
     bool script(const std::string &sql) override {
@@ -84,10 +99,25 @@ public:
 
     bool begin() override { return script("BEGIN"); }
     bool lockSchema() override { return script(kSchemaLockSql); }
+    // The two-key form of the advisory locks, apart from the schema lock's
+    // one key: publishers of other cases go on at once.
+    bool lockCase(int project, int caseNo) override {
+        return run("SELECT pg_advisory_xact_lock($1, $2)", {Param::of(project), Param::of(caseNo)});
+    }
 
     std::string lastError() const override { return error_; }
 
 private:
+    // Null when the statement could not be prepared (lastError says why).
+    PGresult *execute(const std::string &sql, const std::vector<Param> &params) {
+        const std::string *name = prepared(sql, static_cast<int>(params.size()));
+        if (!name) return nullptr;
+        std::vector<std::string> numbers;
+        std::vector<const char *> values = paramValues(params, numbers);
+        return PQexecPrepared(conn_, name->c_str(), static_cast<int>(values.size()),
+                              values.data(), nullptr, nullptr, 0);
+    }
+
     const std::string *prepared(const std::string &sql, int paramCount) {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return &found->second;
@@ -112,6 +142,8 @@ private:
 
 }  // namespace
 
+bool postgresBuiltIn() { return true; }
+
 std::unique_ptr<Backend> openPostgres(const std::string &uri, std::string &error) {
     PGconn *conn = PQconnectdb(uri.c_str());
     if (!conn) {
@@ -131,6 +163,7 @@ std::unique_ptr<Backend> openPostgres(const std::string &uri, std::string &error
 #else
 
 namespace resultslink {
+bool postgresBuiltIn() { return false; }
 std::unique_ptr<Backend> openPostgres(const std::string &, std::string &error) {
     error = "this build has no PostgreSQL support";
     return nullptr;

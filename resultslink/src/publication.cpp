@@ -1,6 +1,8 @@
 #include "publication.h"
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
 
 #include "sheetfile.h"
 
@@ -8,10 +10,16 @@ namespace resultslink {
 
 namespace {
 
-int gFailInsertAt = 0;  // 0: no injected failure
-int gInsertCount = 0;   // inserts attempted by the latest publication
-int gPublishedRows = -1;
-std::string gPublishedDatabase;
+std::atomic<int> gFailInsertAt{0};  // 0: no injected failure; for every thread
+
+// What the latest publication of this thread did.
+struct LastPublication {
+    int inserts = 0;  // attempted
+    int rows = -1;    // committed, -1: failed or none
+    std::vector<std::pair<const Table *, int>> tables;
+    std::string database;
+};
+thread_local LastPublication gLast;
 
 // Rows that share one INSERT: a row item list has at most 256 items, so a
 // W_Results call is one statement, well within both databases' limits on
@@ -31,29 +39,90 @@ std::string insertSql(const Table &table, const std::string &qualifiedName, size
     return sql;
 }
 
+// One row per project, case and report: a publication that starts the
+// report replaces its row; an appending one adds its counts to it.
+std::string recordSql(const std::string &qualifiedName,
+                      const std::vector<std::pair<const Table *, int>> &counted, bool append) {
+    std::string columns = "project, case_no, report, published_at, source, engine_version";
+    std::string values = "$1, $2, $3, $4, $5, $6";
+    std::string updates = "published_at = excluded.published_at, source = excluded.source, "
+                          "engine_version = excluded.engine_version";
+    int n = 6;
+    for (const Table &table : reportTables()) {
+        const std::string column = rowsColumn(table);
+        const bool mine = std::any_of(counted.begin(), counted.end(),
+                                      [&](const auto &c) { return c.first == &table; });
+        columns += ", " + column;
+        values += mine ? ", $" + std::to_string(++n) : ", NULL";
+        if (!append)
+            updates += ", " + column + " = excluded." + column;
+        else if (mine)
+            updates += ", " + column + " = COALESCE(p." + column + ", 0) + excluded." + column;
+    }
+    return "INSERT INTO " + qualifiedName + " AS p (" + columns + ") VALUES (" + values +
+           ") ON CONFLICT (project, case_no, report) DO UPDATE SET " + updates;
+}
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+Param textOrNull(const std::string &text) { return Param::of(text.empty() ? nullptr : text.c_str()); }
+
 }  // namespace
 
+// A server's message may run over several lines, the later ones indented
+// with a tab: each becomes a line of its own, so that no program shows them
+// as escapes.
 void tell(const Target &target, const std::string &message) {
     std::string text = withoutSecrets("results database " + target.shown + ": " + message,
                                       target.secrets);
-    wkswin_printf("%s", text.c_str());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        if (start > 0) {
+            line.erase(0, line.find_first_not_of(" \t"));
+            if (!line.empty()) line = "  " + line;
+        }
+        if (!line.empty()) wkswin_printf("%s", line.c_str());
+        start = end + 1;
+    }
 }
 
 void failInsertAt(int n) { gFailInsertAt = n; }
-int insertCount() { return gInsertCount; }
-void forgetLastPublication() {
-    gInsertCount = 0;
-    gPublishedRows = -1;
-    gPublishedDatabase.clear();
+int insertCount() { return gLast.inserts; }
+void forgetLastPublication() { gLast = LastPublication(); }
+int lastPublishedRows() { return gLast.rows; }
+int lastPublishedRows(const Table &table) {
+    if (gLast.rows < 0) return -1;
+    for (const auto &counted : gLast.tables)
+        if (counted.first == &table) return counted.second;
+    return -1;
 }
-int lastPublishedRows() { return gPublishedRows; }
-const std::string &lastPublishedDatabase() { return gPublishedDatabase; }
+const std::string &lastPublishedDatabase() { return gLast.database; }
 
 std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
-                                               int project, int caseNo) {
+                                               int project, int caseNo,
+                                               const Description &description) {
     forgetLastPublication();
     Target target = databaseTarget();
-    gPublishedDatabase = target.shown;
+    gLast.database = target.shown;
+    if (!target.unsupported.empty()) {
+        tell(target, "a " + target.unsupported +
+                         ":// database is not supported by this build; RESULTSLINK_DB takes " +
+                         supportedForms());
+        return nullptr;
+    }
     std::string error;
     std::unique_ptr<Backend> db =
         target.postgres ? openPostgres(target.location, error) : openSqlite(target.location, error);
@@ -61,28 +130,46 @@ std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> 
         tell(target, "cannot open: " + error);
         return nullptr;
     }
-    std::unique_ptr<Publication> p(new Publication(target, std::move(db), project, caseNo));
+    std::unique_ptr<Publication> p(
+        new Publication(target, std::move(db), project, caseNo, description));
     if (!p->createMissingTables()) return nullptr;
     if (!p->db_->begin()) {
         tell(target, "cannot start a transaction: " + p->db_->lastError());
         return nullptr;
     }
-    if (!p->removeRows(tables)) return nullptr;
+    if (!p->db_->lockCase(project, caseNo)) {
+        tell(target, "cannot wait for other publishers: " + p->db_->lastError());
+        p->db_->script("ROLLBACK");
+        return nullptr;
+    }
+    p->nameTables(tables);
+    if (!(description.append ? p->continueAfterStoredRows() : p->removeRows())) return nullptr;
     return p;
 }
 
-std::string Publication::qualified(const Table &table) const {
+std::string Publication::qualified(const char *name) const {
     std::string schema = db_->schemaName();
-    return schema.empty() ? table.name : schema + "." + table.name;
+    return schema.empty() ? name : schema + "." + name;
+}
+
+std::string Publication::reportName() const {
+    if (!description_.report.empty()) return description_.report;
+    std::string name;
+    for (const auto &counted : tables_) name += (name.empty() ? "" : ",") + std::string(counted.first->name);
+    return name;
 }
 
 // The tables are created in a transaction of their own, so that they exist
 // even when the publication that found them missing fails.
 bool Publication::createMissingTables() {
     bool allThere = true;
-    for (const Table &table : reportTables()) {
+    std::vector<std::string> names;
+    for (const Table &table : reportTables()) names.push_back(qualified(table.name));
+    names.push_back(qualified(kPublicationTable));
+    for (const Table &table : studyTables()) names.push_back(qualified(table.name));
+    for (const std::string &name : names) {
         bool exists = false;
-        if (!db_->tableExists(qualified(table), exists)) {
+        if (!db_->tableExists(name, exists)) {
             tell(target_, "cannot read the schema: " + db_->lastError());
             return false;
         }
@@ -97,19 +184,59 @@ bool Publication::createMissingTables() {
     return false;
 }
 
-bool Publication::removeRows(const std::vector<const Table *> &tables) {
-    for (const Table *table : tables) {
-        if (std::find(tables_.begin(), tables_.end(), table) != tables_.end()) continue;
-        tables_.push_back(table);
-        if (!db_->run("DELETE FROM " + qualified(*table) + " WHERE project = $1 AND case_no = $2",
+void Publication::nameTables(const std::vector<const Table *> &tables) {
+    for (const Table *table : tables)
+        if (std::none_of(tables_.begin(), tables_.end(),
+                         [&](const auto &counted) { return counted.first == table; }))
+            tables_.emplace_back(table, 0);
+}
+
+bool Publication::removeRows() {
+    for (const auto &counted : tables_) {
+        const Table &table = *counted.first;
+        if (!db_->run("DELETE FROM " + qualified(table.name) +
+                          " WHERE project = $1 AND case_no = $2",
                       {Param::of(project_), Param::of(case_)})) {
-            tell(target_, std::string("cannot remove the earlier rows of ") + table->name + ": " +
+            tell(target_, std::string("cannot remove the earlier rows of ") + table.name + ": " +
                               db_->lastError());
             db_->script("ROLLBACK");
             return false;
         }
     }
     return true;
+}
+
+// An appending band numbers its calls on from the report's stored rows, so
+// that ordering by seq gives every band in turn.
+bool Publication::continueAfterStoredRows() {
+    for (const auto &counted : tables_) {
+        const Table &table = *counted.first;
+        long long last = 0;
+        if (!db_->queryInteger("SELECT MAX(seq) FROM " + qualified(table.name) +
+                                   " WHERE project = $1 AND case_no = $2",
+                               {Param::of(project_), Param::of(case_)}, last)) {
+            tell(target_, std::string("cannot read the earlier rows of ") + table.name + ": " +
+                              db_->lastError());
+            db_->script("ROLLBACK");
+            return false;
+        }
+        seq_ = std::max(seq_, last);
+    }
+    return true;
+}
+
+bool Publication::recordPublication() {
+    const std::string report = reportName(), when = utcNow();
+    std::vector<Param> params = {Param::of(project_),          Param::of(case_),
+                                 Param::of(report.c_str()),    Param::of(when.c_str()),
+                                 textOrNull(description_.source), textOrNull(description_.version)};
+    for (const Table &table : reportTables())
+        for (const auto &counted : tables_)
+            if (counted.first == &table) params.push_back(Param::of(counted.second));
+    if (db_->run(recordSql(qualified(kPublicationTable), tables_, description_.append), params))
+        return true;
+    failure_ = "cannot record the publication: " + db_->lastError();
+    return false;
 }
 
 void Publication::fail(const std::string &why) {
@@ -120,7 +247,8 @@ void Publication::fail(const std::string &why) {
 
 void Publication::insert(const Table &table, const std::vector<std::vector<Param>> &rows) {
     if (failed_) return;
-    if (std::find(tables_.begin(), tables_.end(), &table) == tables_.end()) {
+    if (std::none_of(tables_.begin(), tables_.end(),
+                     [&](const auto &counted) { return counted.first == &table; })) {
         fail(std::string("a row for ") + table.name + ", a table not named when it was opened");
         return;
     }
@@ -131,9 +259,10 @@ void Publication::insert(const Table &table, const std::vector<std::vector<Param
 }
 
 void Publication::insertRows(const Table &table, const std::vector<Param> *rows, size_t count) {
-    const int before = gInsertCount;
-    gInsertCount += static_cast<int>(count);
-    if (gFailInsertAt > before && gFailInsertAt <= gInsertCount) {
+    const int before = gLast.inserts;
+    gLast.inserts += static_cast<int>(count);
+    const int failAt = gFailInsertAt;
+    if (failAt > before && failAt <= gLast.inserts) {
         fail(std::string("a row of ") + table.name + " was not stored: injected failure");
         return;
     }
@@ -142,16 +271,21 @@ void Publication::insertRows(const Table &table, const std::vector<Param> *rows,
         params.insert(params.end(), {Param::of(project_), Param::of(case_), Param::of(seq_)});
         params.insert(params.end(), rows[r].begin(), rows[r].end());
     }
-    if (!db_->run(insertSql(table, qualified(table), count), params))
+    if (!db_->run(insertSql(table, qualified(table.name), count), params)) {
         fail(std::string("a row of ") + table.name + " was not stored: " + db_->lastError());
+        return;
+    }
+    for (auto &counted : tables_)
+        if (counted.first == &table) counted.second += static_cast<int>(count);
 }
 
 void Publication::close() {
-    if (!failed_ && db_->script("COMMIT")) {
-        gPublishedRows = gInsertCount;
+    if (!failed_ && recordPublication() && db_->script("COMMIT")) {
+        gLast.rows = gLast.inserts;
+        gLast.tables = tables_;
         return;
     }
-    if (!failed_) failure_ = "cannot commit: " + db_->lastError();
+    if (!failed_ && failure_.empty()) failure_ = "cannot commit: " + db_->lastError();
     db_->script("ROLLBACK");
     tell(target_, "nothing published for project " + std::to_string(project_) + ", case " +
                       std::to_string(case_) + " (" + failure_ +

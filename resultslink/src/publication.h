@@ -1,10 +1,12 @@
 // One publication: the rows of one report for one project and case, written
-// in one transaction that only CloseResultsDb commits.
+// in one transaction that only CloseResultsDb commits, with its record in
+// the Publication table.
 #ifndef RESULTSLINK_PUBLICATION_H
 #define RESULTSLINK_PUBLICATION_H
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -13,12 +15,23 @@
 
 namespace resultslink {
 
+// What the caller says about a publication before opening it.
+struct Description {
+    std::string report;   // the report's name; "" names it after its tables
+    std::string source;   // the worksheet file the rows come from; "" unknown
+    std::string version;  // the version of the program that made them; "" unknown
+    bool append = false;  // add to the rows stored before instead of replacing them
+};
+
 class Publication {
 public:
-    // Connects, creates missing tables, starts the transaction and removes
-    // the project's and case's rows from `tables`; null after reporting why.
+    // Connects, creates missing tables, starts the transaction, waits for
+    // other publications of the same project and case, and removes the
+    // project's and case's rows from `tables` (or, appending, goes on after
+    // them); null after reporting why.
     static std::unique_ptr<Publication> open(const std::vector<const Table *> &tables,
-                                             int project, int caseNo);
+                                             int project, int caseNo,
+                                             const Description &description);
 
     // Numbers the next Update call; its rows share the number.
     void nextCall() { ++seq_; }
@@ -27,31 +40,42 @@ public:
     void insert(const Table &table, const std::vector<std::vector<Param>> &rows);
     // Remembers the first failure; later rows are not attempted.
     void fail(const std::string &why);
-    // Commits, or rolls back and reports after a failure.
+    // Records the publication and commits, or rolls back and reports after a
+    // failure.
     void close();
 
 private:
-    Publication(const Target &target, std::unique_ptr<Backend> db, int project, int caseNo)
-        : target_(target), db_(std::move(db)), project_(project), case_(caseNo) {}
+    Publication(const Target &target, std::unique_ptr<Backend> db, int project, int caseNo,
+                const Description &description)
+        : target_(target), db_(std::move(db)), project_(project), case_(caseNo),
+          description_(description) {}
     bool createMissingTables();
-    bool removeRows(const std::vector<const Table *> &tables);
+    void nameTables(const std::vector<const Table *> &tables);
+    bool removeRows();
+    bool continueAfterStoredRows();
+    bool recordPublication();
     void insertRows(const Table &table, const std::vector<Param> *rows, size_t count);
-    std::string qualified(const Table &table) const;
+    std::string qualified(const char *name) const;
+    std::string reportName() const;
 
     Target target_;
     std::unique_ptr<Backend> db_;
-    std::vector<const Table *> tables_;
+    std::vector<std::pair<const Table *, int>> tables_;  // named tables, rows stored in each
     int project_, case_;
-    int seq_ = 0;
+    Description description_;
+    long long seq_ = 0;
     bool failed_ = false;
     std::string failure_;
 };
 
-// Shows `message` to the user, naming the database, without its secrets.
+// Shows `message` to the user, naming the database, without its secrets;
+// each line of a message of several lines (a server's) as a line of its own.
 void tell(const Target &target, const std::string &message);
 
-// The rows the latest publication committed (-1: failed or none) and where.
+// What the latest publication of this thread committed: rows in all and per
+// table, -1 when it failed or none was made; and the database it went to.
 int lastPublishedRows();
+int lastPublishedRows(const Table &table);
 void forgetLastPublication();
 const std::string &lastPublishedDatabase();
 

@@ -1,25 +1,55 @@
-// The C interface: one publication at a time, from OpenResultsDb to
-// CloseResultsDb. No exception leaves these calls.
+// The C interface: one publication at a time on each thread, from
+// OpenResultsDb to CloseResultsDb. No exception leaves these calls.
 #include "resultslink.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
 #include "publication.h"
 #include "resultslink_testing.h"
+#include "sheetfile.h"
 
 using namespace resultslink;
 
 namespace {
 
-std::unique_ptr<Publication> gPublication;
+// Each thread publishes on its own: a case study runs many at once.
+thread_local std::unique_ptr<Publication> gPublication;
 
-// Project and case: the arguments, or the settings where an argument is 0.
+// The thread's own project and case (ResultsDbUseCase), used in place of the
+// settings while set.
+struct CaseOverride {
+    bool set = false;
+    int project = 0, caseNo = 0;
+};
+thread_local CaseOverride gCaseOverride;
+
+// What ResultsDbDescribe said about the thread's next publication.
+thread_local Description gNextDescription;
+
+// A build without any database publishes nothing, and says so once.
+bool noDatabaseBuilt() {
+    if (sqliteBuiltIn() || postgresBuiltIn()) return false;
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        wkswin_printf("this build publishes nothing: it has no results database (SQLite or "
+                      "PostgreSQL); the reports are still written");
+    return true;
+}
+
+// Project and case: the arguments; where both are 0, the thread's override
+// if it has one; else the settings where an argument is 0.
 bool publicationKey(int project, int caseNo, int &outProject, int &outCase) {
     std::string error;
     outProject = project;
     outCase = caseNo;
+    if (project == 0 && caseNo == 0 && gCaseOverride.set) {
+        outProject = gCaseOverride.project;
+        outCase = gCaseOverride.caseNo;
+        return true;
+    }
     if ((project == 0 && !integerSetting("RESULTSLINK_PROJECT", outProject, error)) ||
         (caseNo == 0 && !integerSetting("RESULTSLINK_CASE", outCase, error))) {
         tell(databaseTarget(), error);
@@ -65,6 +95,9 @@ extern "C" {
 int OpenResultsDb(const char *const *tables, int project, int caseNo) {
     try {
         forgetLastPublication();
+        const Description description = gNextDescription;
+        gNextDescription = Description();
+        if (noDatabaseBuilt()) return 0;
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
             gPublication.reset();
@@ -73,7 +106,7 @@ int OpenResultsDb(const char *const *tables, int project, int caseNo) {
         std::vector<const Table *> named;
         if (!publicationKey(project, caseNo, keyProject, keyCase) || !tablesNamed(tables, named))
             return 0;
-        gPublication = Publication::open(named, keyProject, keyCase);
+        gPublication = Publication::open(named, keyProject, keyCase, description);
         return gPublication ? 1 : 0;
     } catch (const std::exception &) {
         gPublication.reset();
@@ -123,12 +156,38 @@ void UpdateX(const char *const items[7]) {
     publishRow("X", values);
 }
 
+void UpdateStudyStats(const char *study, const char *output, const char *input,
+                      const char *statistic, const char *value) {
+    publishRow("StudyStats", {Param::of(study), Param::of(output), Param::of(input),
+                              Param::of(statistic), Param::of(value)});
+}
+
 void CloseResultsDb(void) {
     try {
         if (gPublication) gPublication->close();
     } catch (const std::exception &) {
     }
     gPublication.reset();
+}
+
+void ResultsDbDescribe(const char *report, const char *source, const char *version,
+                       int append) {
+    try {
+        gNextDescription.report = report ? report : "";
+        gNextDescription.source = source ? source : "";
+        gNextDescription.version = version ? version : "";
+        gNextDescription.append = append != 0;
+    } catch (const std::exception &) {
+        gNextDescription = Description();
+    }
+}
+
+int ResultsDbAvailable(void) { return sqliteBuiltIn() || postgresBuiltIn() ? 1 : 0; }
+
+void ResultsDbUseCase(int project, int caseNo) {
+    gCaseOverride.set = project != 0 || caseNo != 0;
+    gCaseOverride.project = project;
+    gCaseOverride.caseNo = caseNo;
 }
 
 int ResultsDbLastPublication(char *database, int size) {
@@ -139,6 +198,11 @@ int ResultsDbLastPublication(char *database, int size) {
         database[n] = '\0';
     }
     return lastPublishedRows();
+}
+
+int ResultsDbLastPublishedRows(const char *table) {
+    const Table *found = table ? findTable(table) : nullptr;
+    return found ? lastPublishedRows(*found) : -1;
 }
 
 void ResultsLinkFailInsert(int n) { failInsertAt(n); }

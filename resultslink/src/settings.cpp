@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include "backend.h"
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,10 +13,6 @@ namespace resultslink {
 namespace {
 
 constexpr const char *kMask = "***";
-
-bool startsWith(const std::string &text, const char *prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -98,14 +97,41 @@ std::string withoutSecrets(std::string text, const std::vector<std::string> &sec
     return text;
 }
 
+namespace {
+
+// The scheme of a URI ("mysql" of "mysql://..."), or "" for a file path. A
+// scheme is a letter followed by letters, digits, '+', '-' or '.', so a
+// Windows path (C:\results.db) has none.
+std::string uriScheme(const std::string &text) {
+    size_t end = text.find("://");
+    if (end == std::string::npos || end == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return "";
+    for (size_t i = 1; i < end; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return "";
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
 Target databaseTarget() {
     Target target;
     const char *setting = std::getenv("RESULTSLINK_DB");
     target.location = setting && *setting ? setting : "results.db";
-    target.postgres = startsWith(target.location, "postgresql://") ||
-                      startsWith(target.location, "postgres://");
-    target.shown = target.postgres ? maskUri(target.location, &target.secrets) : target.location;
+    const std::string scheme = uriScheme(target.location);
+    target.postgres = scheme == "postgresql" || scheme == "postgres";
+    if (!scheme.empty() && !target.postgres) target.unsupported = scheme;
+    target.shown = scheme.empty() ? target.location : maskUri(target.location, &target.secrets);
     return target;
+}
+
+std::string supportedForms() {
+    const bool sqlite = sqliteBuiltIn(), postgres = postgresBuiltIn();
+    if (sqlite && postgres) return "an SQLite file path or a postgresql:// (or postgres://) URI";
+    if (sqlite) return "an SQLite file path (this build has no PostgreSQL support)";
+    if (postgres) return "a postgresql:// (or postgres://) URI (this build has no SQLite support)";
+    return "none: this build has no results database";
 }
 
 bool integerSetting(const char *name, int &value, std::string &error) {

@@ -10,14 +10,20 @@ namespace resultslink {
 
 struct Target {
     bool postgres = false;
+    std::string unsupported;           // the scheme of a URI no backend speaks, else ""
+
     std::string location;              // the file path or the URI, as given
     std::string shown;                 // the same with any password masked
     std::vector<std::string> secrets;  // texts that never reach a message
 };
 
 // RESULTSLINK_DB: a postgresql:// (or postgres://) URI selects a server;
-// anything else is an SQLite file path; unset or empty means results.db.
+// another URI ("mysql://...") is refused; anything else is an SQLite file
+// path; unset or empty means results.db.
 Target databaseTarget();
+
+// The forms of RESULTSLINK_DB this build takes, for messages.
+std::string supportedForms();
 
 // The URI with the password of its user part and of a password parameter
 // replaced by ***; `secrets` receives the passwords as written and decoded.

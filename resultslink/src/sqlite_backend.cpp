@@ -11,8 +11,9 @@ namespace resultslink {
 
 namespace {
 
-// Another process may be reading or publishing; wait for it this long.
-constexpr int kBusyTimeoutMs = 10000;
+// Another process may be reading or publishing; wait for it this long. A
+// case study may have dozens of publishers queued behind each other.
+constexpr int kBusyTimeoutMs = 60000;
 
 // SQLite writes its placeholders ?1, ?2 ...; the shared statements use $1.
 std::string numberedPlaceholders(const std::string &sql) {
@@ -24,7 +25,14 @@ std::string numberedPlaceholders(const std::string &sql) {
 
 class SqliteBackend : public Backend {
 public:
-    explicit SqliteBackend(sqlite3 *db) : db_(db) { sqlite3_busy_timeout(db_, kBusyTimeoutMs); }
+    // Write-ahead logging lets readers go on while a publication is written
+    // and makes a commit cheaper. Where the file system cannot share the log
+    // (a network drive), SQLite stays in its rollback journal, which is as
+    // safe, only slower.
+    explicit SqliteBackend(sqlite3 *db) : db_(db) {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
     ~SqliteBackend() override {
         for (auto &entry : statements_) sqlite3_finalize(entry.second);
         sqlite3_close(db_);  // an open transaction is rolled back here
@@ -33,12 +41,8 @@ public:
     std::string schemaName() const override { return ""; }
 
     bool run(const std::string &sql, const std::vector<Param> &params) override {
-        sqlite3_stmt *stmt = prepared(sql);
+        sqlite3_stmt *stmt = bound(sql, params);
         if (!stmt) return false;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        for (size_t i = 0; i < params.size(); ++i)
-            if (!bind(stmt, static_cast<int>(i) + 1, params[i])) return fail();
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         bool done = rc == SQLITE_DONE || fail();
@@ -48,6 +52,17 @@ public:
 
     bool script(const std::string &sql) override {
         return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK || fail();
+    }
+
+    bool queryInteger(const std::string &sql, const std::vector<Param> &params,
+                      long long &value) override {
+        sqlite3_stmt *stmt = bound(sql, params);
+        if (!stmt) return false;
+        int rc = sqlite3_step(stmt);
+        value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+        bool done = rc == SQLITE_ROW || rc == SQLITE_DONE || fail();
+        sqlite3_reset(stmt);
+        return done;
     }
 
     bool tableExists(const std::string &name, bool &exists) override {
@@ -70,6 +85,20 @@ public:
     std::string lastError() const override { return error_; }
 
 private:
+    // The prepared statement with `params` bound; null on failure.
+    sqlite3_stmt *bound(const std::string &sql, const std::vector<Param> &params) {
+        sqlite3_stmt *stmt = prepared(sql);
+        if (!stmt) return nullptr;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (size_t i = 0; i < params.size(); ++i)
+            if (!bind(stmt, static_cast<int>(i) + 1, params[i])) {
+                fail();
+                return nullptr;
+            }
+        return stmt;
+    }
+
     sqlite3_stmt *prepared(const std::string &sql) {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return found->second;
@@ -106,6 +135,8 @@ private:
 
 }  // namespace
 
+bool sqliteBuiltIn() { return true; }
+
 std::unique_ptr<Backend> openSqlite(const std::string &path, std::string &error) {
     sqlite3 *db = nullptr;
     int rc =
@@ -123,6 +154,7 @@ std::unique_ptr<Backend> openSqlite(const std::string &path, std::string &error)
 #else
 
 namespace resultslink {
+bool sqliteBuiltIn() { return false; }
 std::unique_ptr<Backend> openSqlite(const std::string &, std::string &error) {
     error = "this build has no SQLite support";
     return nullptr;

@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include <cctype>
+
 namespace resultslink {
 
 namespace {
@@ -23,6 +25,12 @@ std::vector<Table> makeTables() {
     };
 }
 
+// Summaries of studies (Monte Carlo statistics, sensitivity swings): one row
+// per statistic of an output, or of an output and an input.
+std::vector<Table> makeStudyTables() {
+    return {{"StudyStats", textColumns({"study", "output", "input", "statistic", "value"})}};
+}
+
 }  // namespace
 
 const std::vector<Table> &reportTables() {
@@ -30,12 +38,18 @@ const std::vector<Table> &reportTables() {
     return tables;
 }
 
+const std::vector<Table> &studyTables() {
+    static const std::vector<Table> tables = makeStudyTables();
+    return tables;
+}
+
 const Table *findTable(const std::string &name) {
     const std::string prefix = "dbo.";
     std::string bare =
         name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
-    for (const Table &table : reportTables())
-        if (bare == table.name) return &table;
+    for (const auto *list : {&reportTables(), &studyTables()})
+        for (const Table &table : *list)
+            if (bare == table.name) return &table;
     return nullptr;
 }
 
@@ -62,12 +76,31 @@ std::string createTableSql(const Table &table, const std::string &qualifiedName)
     return sql + ",\n    PRIMARY KEY (" + key + ")\n);\n";
 }
 
+const char *const kPublicationTable = "Publication";
+
+std::string rowsColumn(const Table &table) {
+    std::string column = std::string("rows_") + table.name;
+    for (char &c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return column;
+}
+
+// A report's tables carry a count; the others stay NULL.
+std::string createPublicationSql(const std::string &qualifiedName) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + qualifiedName +
+                      " (\n    project INTEGER NOT NULL,\n    case_no INTEGER NOT NULL,\n"
+                      "    report TEXT NOT NULL,\n    published_at TEXT NOT NULL,\n"
+                      "    source TEXT,\n    engine_version TEXT";
+    for (const Table &table : reportTables()) sql += ",\n    " + rowsColumn(table) + " INTEGER";
+    return sql + ",\n    PRIMARY KEY (project, case_no, report)\n);\n";
+}
+
 std::string schemaSql(const std::string &schema) {
     std::string sql = schema.empty() ? "" : "CREATE SCHEMA IF NOT EXISTS " + schema + ";\n";
-    for (const Table &table : reportTables()) {
-        std::string name = schema.empty() ? table.name : schema + "." + table.name;
-        sql += "\n" + createTableSql(table, name);
-    }
+    auto qualified = [&](const char *name) { return schema.empty() ? name : schema + "." + name; };
+    for (const Table &table : reportTables())
+        sql += "\n" + createTableSql(table, qualified(table.name));
+    sql += "\n" + createPublicationSql(qualified(kPublicationTable));
+    for (const Table &table : studyTables()) sql += "\n" + createTableSql(table, qualified(table.name));
     return sql;
 }
 

@@ -22,13 +22,30 @@ struct Table {
 // Every report table, in the order the schema lists them.
 const std::vector<Table> &reportTables();
 
+// The tables of study summaries. They come after the Publication record in
+// the schema and have no row counts in it, so that a database made before
+// them keeps its record as it was.
+const std::vector<Table> &studyTables();
+
 // The table named `name` ("W_Results" or "dbo.W_Results"), or null.
 const Table *findTable(const std::string &name);
 
 // CREATE TABLE for `table` under `qualifiedName` (bare or schema-qualified).
 std::string createTableSql(const Table &table, const std::string &qualifiedName);
 
-// Every table's CREATE TABLE, under `schema` (created too) or bare names.
+// The record of the publications: one row per project, case and report,
+// describing the rows the report tables hold for them.
+extern const char *const kPublicationTable;
+
+// The Publication column that counts the rows of `table` ("rows_w_results").
+std::string rowsColumn(const Table &table);
+
+// CREATE TABLE for the Publication record under `qualifiedName`.
+std::string createPublicationSql(const std::string &qualifiedName);
+
+// Every table's CREATE TABLE, the Publication record after the report
+// tables, the study tables last, under `schema`
+// (created too) or bare names.
 std::string schemaSql(const std::string &schema);
 
 // The columns' names after project, case_no and seq, comma-separated.

@@ -4,10 +4,7 @@
  * back, range names, conversion between native .QSF files and WK1 files, the
  * current file header, and messages to the user. The library knows nothing
  * of the engine; `context` is the value the engine keeps in its fileContext
- * and hands to every formula and name call unchanged.
- *
- * The WK1 conversions are still to be built and return their failure value,
- * as noted at each. */
+ * and hands to every formula and name call unchanged. */
 #ifndef SHEETFILE_H
 #define SHEETFILE_H
 
@@ -160,6 +157,21 @@ SHEETFILE_API short wksfe(int32_t context, short col, short row, const char *tex
 SHEETFILE_API short wksfr(int32_t context, short col, short row, const char *code, char *out,
                           short size);
 
+/* The same bytecode in the formula language of .xlsx workbooks, without
+ * the leading "=": A1:B5 ranges, AND()/OR()/NOT(), each @function as its
+ * workbook equivalent with the offsets, year base and argument orders made
+ * explicit. Returns 0 with the text in `out` (`size` bytes), 1 when the
+ * formula uses something with no faithful workbook form (@CELL,
+ * @CELLPOINTER, @APP, a reference into another worksheet file, a number
+ * that is not finite), -1 when the bytecode is unreadable or the text does
+ * not fit. */
+SHEETFILE_API int wksfr_xlsx(short col, short row, const char *code, char *out, int size);
+
+/* Renames the finished file `from` over `to`, replacing it in one step (on
+ * Windows too, where a plain rename refuses an existing target). 0, or -1
+ * when it could not be done. */
+SHEETFILE_API int wks_replace_file(const char *from, const char *to);
+
 /* Named-range record of a context: the name, NUL-terminated, in the bytes
  * before offset 24, then first column, first row, last column, last row as
  * 16-bit little-endian values at offsets 24, 26, 28 and 30. */
@@ -224,16 +236,45 @@ SHEETFILE_API void wkscw_clear(int32_t context);
  * written only when the whole conversion succeeded.
  *
  * wk1_to_qsf reads WK1 files as other programs write them: records it does
- * not know are passed over, formula code is kept byte for byte, range names
- * keep the file's spelling, cells get the default attributes. qsf_to_wk1
- * writes BOF (revision 0x0406), the settings, names, cells (with the text
- * result of a formula right after it) and EOF. */
+ * not know are passed over, formula code is kept as it is but for its texts,
+ * range names keep the file's spelling, cells get the default attributes.
+ * qsf_to_wk1 writes BOF (revision 0x0406), the settings, names, cells (with
+ * the text result of a formula right after it) and EOF. Both take texts to
+ * and from code page CP437; see wk1_options for the others. */
 #define WK1_CONVERT_CANNOT_READ (-1)  /* input missing or unreadable */
 #define WK1_CONVERT_DAMAGED (-2)      /* input damaged, or a password-protected worksheet */
 #define WK1_CONVERT_CANNOT_WRITE (-3) /* output could not be written */
 #define WK1_CONVERT_NO_MEMORY (-4)
+#define WK1_CONVERT_UNKNOWN_CODE_PAGE (-7) /* the platform does not know the code page */
 SHEETFILE_API int qsf_to_wk1(const char *qsfPath, const char *wk1Path);
 SHEETFILE_API int wk1_to_qsf(const char *wk1Path, const char *qsfPath);
+
+/* How WK1 files are written and read; all zeros is what qsf_to_wk1 and
+ * wk1_to_qsf do.
+ *
+ * code_page: the DOS code page of the WK1 file's texts (labels, text results,
+ * texts in formulas), by a name the platform's converter knows ("CP437",
+ * "CP850", "CP1252"...); null or "" for CP437. The native file keeps UTF-8.
+ * A character the code page lacks is written as '?', and the conversion
+ * says so once, naming the first cell that had one.
+ *
+ * absolute_references: non-zero writes every reference as the absolute
+ * address of the cell it names, which every other program reads alike, at
+ * the price of what copying the formula there does. Otherwise a relative
+ * column goes out as 0x8000 | (offset & 0xFF) and a relative row as its
+ * 14-bit offset. */
+typedef struct wk1_options {
+    const char *code_page;
+    int absolute_references;
+} wk1_options;
+SHEETFILE_API int qsf_to_wk1_with(const char *qsfPath, const char *wk1Path,
+                                  const wk1_options *options);
+SHEETFILE_API int wk1_to_qsf_with(const char *wk1Path, const char *qsfPath,
+                                  const wk1_options *options);
+
+/* Non-zero when the platform converts between UTF-8 and the code page
+ * `name` (null or "" is CP437) and the code page keeps printable ASCII. */
+SHEETFILE_API int wk1_code_page_known(const char *name);
 
 /* The current header (QSF_HEADER_SIZE bytes, version text at
  * QSF_HEADER_VERSION_OFFSET), or null when there is none. */

@@ -184,7 +184,7 @@ TEST_F(CliFiles, ConvertBetweenKinds) {
 TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     Outcome plain = quire("export " + qsf + " costs.txt --sep ';'", "", dir);
     EXPECT_EQ(plain.code, 0) << plain.err;
-    EXPECT_EQ(plain.err, "") << "an ordinary name publishes nothing";
+    EXPECT_TRUE(contains(plain.err, "costs.txt: nothing published")) << plain.err;
     EXPECT_EQ(slurp(dir + "/costs.txt").substr(0, 10), "Item;Cost;");
 
     Outcome report = quire("export " + qsf + " EQUIP.TXT --rows 1:4", "", dir);

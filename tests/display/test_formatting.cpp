@@ -146,12 +146,64 @@ TEST_F(EngineTest, FixedConversion) {
     const Direct cases[] = {
         {1234.567, 2, "1234.57"}, {0.001234, 5, "0.00123"}, {42.0, 0, "42"},
         {-3.14159, 3, "-3.142"},  {-0.001, 2, "-0.00"},     {0.0, 2, "0.00"},
-        {0.0001, 2, "0.00"},      {0.5, 1, "0.5"},          {7.0, -3, "7"},
+        {0.0001, 2, "0.00"},      {0.5, 1, "0.5"},          {7.0, -3, "0"},
     };
     for (const Direct &c : cases) {
         char out[256];
         q.ssToFixed(c.value, out, c.decimals);
         EXPECT_STREQ(out, c.text) << c.value << " with " << c.decimals;
+    }
+}
+
+// A decimal tie rounds away from zero, decided on the value's exact binary
+// digits; negative decimals round left of the point the same way.
+TEST_F(EngineTest, FixedConversionRounding) {
+    const std::string stars(255, '*');  // too long for the work buffer
+    const Direct cases[] = {
+        {0.125, 2, "0.13"},          {-0.125, 2, "-0.13"},        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},             {0.5, 0, "1"},               {0.375, 2, "0.38"},
+        {2.25, 1, "2.3"},            {1.005, 2, "1.00"},          {0.145, 2, "0.14"},
+        {1.0000000005, 9, "1.000000001"}, {0.25, 2, "0.25"},       {4503599627370495.5, 0, "4503599627370496"},
+        {1234.567, -1, "1230"},      {1234567.891, -2, "1234600"}, {1250.0, -2, "1300"},
+        {-1250.0, -2, "-1300"},      {1249.99, -2, "1200"},       {999.5, -3, "1000"},
+        {499.0, -3, "0"},            {9999.0, -1, "10000"},       {0.0, -2, "0"},
+        {5.0, -1, "10"},             {1e300, -2, stars.c_str()},
+    };
+    for (const Direct &c : cases) {
+        char out[256];
+        q.ssToFixed(c.value, out, c.decimals);
+        EXPECT_STREQ(out, c.text) << c.value << " with " << c.decimals;
+    }
+    // The display rounds the same way: 0.125 in a fixed column of 2 decimals.
+    char out[32];
+    EXPECT_EQ(q.ssFmtConv(0.125, out, 9, char(0x02)), 0);
+    EXPECT_STREQ(out, "0.13");
+    EXPECT_EQ(q.ssFmtConv(-1234.5, out, 12, char(0x20)), 0);
+    EXPECT_STREQ(out, "($1,235)");
+    EXPECT_EQ(q.ssFmtConv(0.00125, out, 9, char(0x32)), 0);
+    EXPECT_STREQ(out, "0.13%");
+    // And so does the grid, which shows a number with the cell's decimals.
+    q.ssPutValue(0, 0, 0.125);
+    q.ssGetCellAddr(0, 0)->attr.decimals = 2;
+    GRIDCELL cell;
+    q.sslib_get_data_from_SS(1, 1, &cell);
+    EXPECT_STREQ(cell.text, "0.13");
+}
+
+// A value that is no ordinary number shows ERR, not the asterisks of a
+// column too narrow, in every format.
+TEST_F(EngineTest, NonFiniteValuesShowErr) {
+    const double values[] = {HUGE_VAL, -HUGE_VAL, NAN};
+    const unsigned char formats[] = {0x02, 0x12, 0x22, 0x32, 0x42, 0x70, 0x71, 0x72, 0x77, 0xFF};
+    for (double v : values) {
+        for (unsigned char f : formats) {
+            char out[32];
+            EXPECT_EQ(q.ssFmtConv(v, out, 9, char(f)), 0) << v << " " << int(f);
+            EXPECT_STREQ(out, "ERR") << v << " " << int(f);
+        }
+        char narrow[8];
+        EXPECT_EQ(q.ssFmtConv(v, narrow, 3, char(0x02)), 1);
+        EXPECT_STREQ(narrow, "***");
     }
 }
 

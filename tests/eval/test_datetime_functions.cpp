@@ -67,6 +67,10 @@ TEST_F(DateFunctions, Date) {
         {199, 12, 31, num(73050)},  {200, 1, 1, kErr},          {95, 2, 29, kErr},
         {95, 13, 1, kErr},          {95, 1, 0, kErr},           {95.9, 1.7, 5.2, num(34704)},
         {-0.5, 1, 1, num(1)},       {65631, 1, 5, kErr},        {-1, 1, 1, kErr},
+        // A full year is taken as typed.
+        {2026, 12, 22, num(46378)}, {1900, 1, 1, num(1)},       {2099, 12, 31, num(73050)},
+        {1995.7, 1, 5, num(34704)}, {1899, 12, 31, kErr},       {2100, 1, 1, kErr},
+        {1000, 1, 1, kErr},         {2024, 2, 29, num(45351)},  {2100, 2, 29, kErr},
     };
     for (const auto &c : cases)
         expect("@DATE(" + std::to_string(c.y) + "," + std::to_string(c.m) + "," +
@@ -90,7 +94,9 @@ TEST_F(DateFunctions, DateValue) {
     } cases[] = {
         {"05-Jan-95", num(34704)}, {"1/5/95", num(34704)}, {"05.Jan.95", num(34704)},
         {"Jan-95", num(34700)},    {"31-Dec-99", num(36525)}, {"jan-95", kErr},
-        {"05-Jan-1995", kErr},     {"5 Jan 95", kErr},      {"05-Jan-95-1", kErr},
+        {"05-Jan-1995", num(34704)},
+        {"22-Dec-2026", num(46378)}, {"12/22/2026", num(46378)},  {"2026-12-22", num(46378)},
+        {"29-Feb-2024", num(45351)}, {"29-Feb-2100", kErr},      {"2026-02-30", kErr},     {"5 Jan 95", kErr},      {"05-Jan-95-1", kErr},
         {"29-Feb-95", kErr},       {"", kErr},
     };
     for (const auto &c : cases)

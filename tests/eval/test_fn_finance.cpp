@@ -32,7 +32,9 @@ Figure isErr(const char *name, const char *program) { return {name, program, tru
 //   K 110, 121          L -1000, 300, 400, 500      M -100, 110
 //   N 1, 0, 1           O 100, 100                  P blank, 121
 //   Q -100, label, ERR, 121         R -100, blank, 121
-// and along row 10: A10 110, B10 121.
+//   S -100, label, 121              T -100, NA, 121
+//   U -100, NA, ERR
+// and along rows 10 and 11: A10 110, B10 121; A11 -110, B11 121.
 class Finance : public EvalTest {
 protected:
     void SetUp() override {
@@ -51,6 +53,15 @@ protected:
         q.ssPutValue(17, 2, 121);
         q.ssPutValue(0, 9, 110);
         q.ssPutValue(1, 9, 121);
+        q.ssPutValue(0, 10, -110);
+        q.ssPutValue(1, 10, 121);
+        column(18, {-100, 0, 121});
+        q.ssPutLabel(18, 1, "'y");
+        column(19, {-100, 0, 121});
+        q.ssPutCellFlag(19, 1, CELL_NA);
+        column(20, {-100, 0, 0});
+        q.ssPutCellFlag(20, 1, CELL_NA);
+        q.ssPutCellFlag(20, 2, CELL_ERR);
     }
     void column(short col, std::vector<double> values) {
         for (size_t i = 0; i < values.size(); ++i) q.ssPutValue(col, short(i), values[i]);
@@ -81,21 +92,28 @@ TEST_F(Finance, Annuities) {
         isErr("payment over no periods", "1000 0.1 0 @PMT"),
         // 1 + 1e-17 is 1: the discount vanishes and so would the divisor.
         isErr("payment at a rate too small to show", "1000 1e-17 10 @PMT"),
-        is("payment over no periods at no interest", "1000 0 0 @PMT", HUGE_VAL),
+        // An infinite payment is no number.
+        isErr("payment over no periods at no interest", "1000 0 0 @PMT"),
+        isErr("a negative principal over no periods", "-500 0 0 @PMT"),
         is("present value", "100 0.1 10 @PV", 614.4567105705),
-        isErr("present value at no interest", "100 0 10 @PV"),
+        // At no interest both annuities are their limit, payment x periods.
+        is("present value at no interest", "100 0 10 @PV", 1000),
+        is("present value at no interest over a fraction", "100 0 2.5 @PV", 250),
+        is("present value at no interest, no periods", "100 0 0 @PV", 0),
         is("future value", "100 0.1 10 @FV", 1593.7424601000),
-        isErr("future value at no interest", "100 0 10 @FV"),
+        is("future value at no interest", "100 0 10 @FV", 1000),
+        is("future value at no interest, negative payment", "-100 0 10 @FV", -1000),
+
         is("rate", "2000 1000 10 @RATE", 0.0717734625),
         isErr("rate from nothing", "2000 0 10 @RATE"),
         isErr("rate over no periods", "2000 1000 0 @RATE"),
         is("term", "100 0.1 1000 @TERM", 7.2725408973),
         isErr("term at no interest", "100 0 1000 @TERM"),
         isErr("term at a negative rate", "100 -0.1 1000 @TERM"),
-        is("term of no payment", "0 0.1 1000 @TERM", HUGE_VAL),
+        isErr("term of no payment", "0 0.1 1000 @TERM"),
         is("compound term", "0.1 2000 1000 @CTERM", 7.2725408973),
         isErr("compound term from nothing", "0.1 2000 0 @CTERM"),
-        is("compound term at no interest", "0 2000 1000 @CTERM", HUGE_VAL),
+        isErr("compound term at no interest", "0 2000 1000 @CTERM"),
     };
     check(rows);
 }
@@ -113,8 +131,12 @@ TEST_F(Finance, Depreciation) {
         is("declining, period 3", "1000 100 5 3 @DDB", 144),
         is("declining, period 4", "1000 100 5 4 @DDB", 86.4),
         is("declining, period 5 writes down to salvage", "1000 100 5 5 @DDB", 29.6),
-        is("declining, half the correction", "1000 100 5 4.845 @DDB", 44.99145741809609),
-        is("declining, within the overrun", "1000 100 5 5.00005 @DDB", 29.598675956892148),
+        // Between whole periods the rule would take the book value below
+        // salvage: the cap keeps it there.
+        is("declining, half the correction", "1000 100 5 4.845 @DDB",
+           1000 * std::pow(0.6, 3.845) - 100),
+        is("declining, within the overrun", "1000 100 5 5.00005 @DDB",
+           1000 * std::pow(0.6, 4.00005) - 100),
         isErr("declining, past the overrun", "1000 100 5 5.001 @DDB"),
         isErr("declining, period 0", "1000 100 5 0 @DDB"),
         isErr("declining over no life", "1000 100 0 1 @DDB"),
@@ -135,6 +157,49 @@ TEST_F(Finance, DecliningBalanceAddsUpForShortLives) {
         }
         EXPECT_NEAR(sum, 900, 1e-9) << "life " << life;
     }
+}
+
+// The book value never falls below salvage: each period is capped at what
+// is left above it, and the periods of any life, fractional ones included,
+// add up to at most cost - salvage.
+TEST_F(Finance, DecliningBalanceNeverGoesBelowSalvage) {
+    struct Schedule {
+        double cost, salvage, life;
+        std::vector<double> periods;  // expected, for p = 1, 2, ...; empty: only the sum
+    } cases[] = {
+        {1000, 900, 5, {100, 0, 0, 0, 0}},
+        {1000, 500, 10, {200, 160, 128, 12, 0, 0, 0, 0, 0, 0}},
+        {1000, 100, 2.5, {800, 100}},
+        {1000, 100, 7.3, {}},
+        {1000, 0, 40, {}},
+        {1000, 990, 3, {10, 0, 0}},
+        {1000, 1200, 4, {0, 0, 0, 0}},  // salvage above cost: nothing to write off
+        {-1000, 0, 5, {0, 0, 0, 0, 0}},  // never a negative depreciation
+    };
+    for (const Schedule &c : cases) {
+        SCOPED_TRACE(std::to_string(c.cost) + " " + std::to_string(c.salvage) + " " +
+                     std::to_string(c.life));
+        double sum = 0;
+        for (int p = 1; p <= int(c.life + 0.0001); ++p) {
+            char program[96];
+            std::snprintf(program, sizeof program, "%g %g %g %d @DDB", c.cost, c.salvage, c.life, p);
+            Outcome o = evaluate(q, program);
+            ASSERT_EQ(int(o.type), 128) << "period " << p;
+            EXPECT_GE(o.value, 0) << "period " << p;
+            if (!c.periods.empty()) {
+                EXPECT_NEAR(o.value, c.periods[size_t(p - 1)], 1e-9) << "period " << p;
+            }
+            sum += o.value;
+        }
+        EXPECT_LE(sum, std::max(0.0, c.cost - c.salvage) + 1e-9);
+    }
+    // A long life between whole periods stays on the balance too.
+    const Figure rows[] = {
+        is("long life, fractional period", "1000 0 200 150.5 @DDB",
+           1000 * std::pow(0.99, 149.5) * 0.01),
+        is("long life, salvage reached", "1000 900 200 150 @DDB", 0),
+    };
+    check(rows);
 }
 
 TEST_F(Finance, ArgumentsMustBePlainNumbers) {
@@ -164,7 +229,8 @@ TEST_F(Finance, NetPresentValue) {
         is("corners written backwards", "0.1 K2..K1 @NPV", 200),
         is("one cell, one period", "0.1 K1..K1 @NPV", 100),
         is("a blank counts as 0 and keeps its period", "0.1 P1..P2 @NPV", 100),
-        is("labels and ERR cells count as 0", "0.1 Q1..Q4 @NPV", -100 / 1.1 + 121 / 1.4641),
+        is("labels count as 0", "0.1 S1..S3 @NPV", -100 / 1.1 + 121 / 1.331),
+        isErr("an ERR cell among the flows", "0.1 Q1..Q4 @NPV"),
         isErr("two columns", "0.1 A1..B2 @NPV"),
         isErr("a plain cell reference", "0.1 K1 @NPV"),
         isErr("an ERR rate", "D1 K1..K2 @NPV"),
@@ -173,17 +239,39 @@ TEST_F(Finance, NetPresentValue) {
     check(rows);
 }
 
+// A broken row of flows is no row of zeros: ERR among the flows gives ERR,
+// NA (and no ERR) gives NA, in @NPV and @IRR alike.
+TEST_F(Finance, ErrorsInCashFlowsAreErrors) {
+    const Row rows[] = {
+        {"NPV, ERR cell", "0.1 Q1..Q4 @NPV", errResult()},
+        {"NPV, NA cell", "0.1 T1..T3 @NPV", naResult()},
+        {"NPV, ERR after NA", "0.1 U1..U3 @NPV", errResult()},
+        {"IRR, ERR cell", "0.1 Q1..Q4 @IRR", errResult()},
+        {"IRR, NA cell", "0.1 T1..T3 @IRR", naResult()},
+        {"IRR, ERR after NA", "0.1 U1..U3 @IRR", errResult()},
+        {"NPV, labels still count as 0", "0 S1..S3 @NPV", num(21)},
+        {"IRR, labels still count as 0", "0 S1..S3 @IRR", num(0.1)},
+        {"NPV, ISERR sees it", "0.1 Q1..Q4 @NPV @ISERR", num(1)},
+        {"NPV at -100 % divides by zero", "-1 K1..K2 @NPV", errResult()},
+    };
+    run(rows);
+}
+
 TEST_F(Finance, InternalRateOfReturn) {
     const Figure rows[] = {
         is("two flows", "0 M1..M2 @IRR", 0.1),
         is("four flows", "0.1 L1..L4 @IRR", 0.0889633947),
         is("a guess of -1 starts from -1.1", "-1 M1..M2 @IRR", 0.1),
         is("a blank flow keeps its time", "0 R1..R3 @IRR", 0.1),
-        is("flows that never fall", "0 O1..O2 @IRR", -2),
-        is("row, read left to right", "0 A10..B10 @IRR", -2.1),
+        isErr("flows that never fall", "0 O1..O2 @IRR"),
+        isErr("row of flows that never fall", "0 A10..B10 @IRR"),
+        is("row, read left to right", "0 A11..B11 @IRR", 0.1),
         isErr("the derivative vanishes", "0 N1..N3 @IRR"),
         is("converges in the last iteration", "-0.998 L1..L4 @IRR", 0.0889633947),
-        isErr("needs one iteration too many", "-0.9985 L1..L4 @IRR"),
+        // Where the iteration gives up, a bracketed root is taken instead.
+        is("needs one iteration too many", "-0.9985 L1..L4 @IRR", 0.0889633947),
+        is("a guess typed as a percentage", "10 L1..L4 @IRR", 0.0889633947),
+        is("a guess far below -100 %", "-50 L1..L4 @IRR", 0.0889633947),
         isErr("two columns", "0 A1..B2 @IRR"),
         isErr("a plain cell reference", "0 M1 @IRR"),
         isErr("an NA guess", "na M1..M2 @IRR"),
@@ -287,7 +375,10 @@ TEST_F(Finance, ValueArrays) {
         {"row", {0, 9, 2, 9}, 0, {110, 121, 0}},
         {"corners backwards", {11, 3, 11, 0}, 0, {-1000, 300, 400, 500}},
         {"one cell is a row of one", {10, 1, 10, 1}, 0, {121}},
-        {"labels, ERR and blanks read as 0", {16, 0, 16, 4}, 0, {-100, 0, 0, 121, 0}},
+        {"labels and blanks read as 0", {18, 0, 18, 3}, 0, {-100, 0, 121, 0}},
+        {"an ERR cell makes the array ERR", {16, 0, 16, 4}, 254, {}},
+        {"an NA cell makes it NA", {19, 0, 19, 2}, 253, {}},
+        {"ERR outranks an earlier NA", {20, 0, 20, 2}, 254, {}},
         {"outside the grid reads as 0", {11, -2, 11, 0}, 0, {0, 0, -1000}},
         {"two columns", {10, 0, 11, 1}, 254, {}},
         {"more cells than a count holds", {0, -32768, 0, 32767}, 254, {}},

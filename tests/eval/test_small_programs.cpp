@@ -27,9 +27,9 @@ bool sameOutcome(const Outcome &a, const Outcome &b) {
 
 // The kinds of operand: blank, label, number, ERR and NA cells, -0, a huge
 // number, formula cells with a text and an ERR result, the last cell of the
-// sheet (blank), integers and numbers.
+// sheet (blank), integers and numbers, and a constant too large to be one.
 const char *const kOperands[] = {"A1", "B1", "C1", "D1", "E1", "H1", "J1", "K1", "L1",
-                                 "M1", "IV8192", "0", "-3", "7", "0.0", "0.5", "1e308"};
+                                 "M1", "IV8192", "0", "-3", "7", "0.0", "0.5", "1e308", "1e400"};
 const char *const kOperators[] = {"+", "-", "*", "/", "^"};
 
 TEST_F(SmallPrograms, GiveWhatTheStackGivesForEveryOperandAndOperator) {
@@ -59,6 +59,9 @@ TEST_F(SmallPrograms, NeighbouringShapesKeepTheirResults) {
         {"a string operand", "C1 \"x\" +", errResult()},
         {"a one-cell range", "H1..H1 1 +", num(6)},
         {"comparison is no arithmetic", "C1 2 =", num(1)},
+        {"an overflow is ERR", "K1 K1 *", errResult()},
+        {"a NaN is ERR", "-3 0.5 ^", errResult()},
+        {"zero to a negative power is ERR", "0 -1 ^", errResult()},
     };
     run(rows);
 }

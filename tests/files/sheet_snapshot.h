@@ -21,11 +21,20 @@ struct CellSnapshot {
     uint64_t valueBits = 0;  // numbers and formula values
     std::string text;        // labels and text results, prefix included
     std::string code;        // formula bytecode, length prefix included
+    std::string formula;     // the formula's text
     unsigned decimals = 0;
 
     bool operator==(const CellSnapshot &o) const {
+        return sameButCode(o) && code == o.code;
+    }
+    // The same, but for the way relative references are written: a formula
+    // of the same length and text (which names the cells meant).
+    bool sameMeaning(const CellSnapshot &o) const {
+        return sameButCode(o) && code.size() == o.code.size() && formula == o.formula;
+    }
+    bool sameButCode(const CellSnapshot &o) const {
         return flag == o.flag && format == o.format && valueBits == o.valueBits &&
-               text == o.text && code == o.code && decimals == o.decimals;
+               text == o.text && decimals == o.decimals;
     }
 };
 
@@ -37,8 +46,8 @@ inline std::string describe(const CellSnapshot &c) {
                                                        std::to_string(c.text.size()) + ") ..." +
                                                        c.text.substr(c.text.size() - 20);
     s << "flag 0x" << std::hex << c.flag << " format 0x" << c.format << " bits 0x" << c.valueBits
-      << std::dec << " text '" << text << "' code " << c.code.size() << " bytes, decimals "
-      << c.decimals;
+      << std::dec << " text '" << text << "' code " << c.code.size() << " bytes '" << c.formula
+      << "', decimals " << c.decimals;
     return s.str();
 }
 
@@ -66,6 +75,9 @@ inline SheetSnapshot snapshot(CQuire &q) {
                     const size_t n = size_t(uint8_t(code[0]) | (uint8_t(code[1]) << 8));
                     c.code.assign(code, n + 2);
                 }
+                char text[2048] = "";
+                q.ssGetCellFormulaStr(short(col), short(row), text);
+                c.formula = text;
             }
             out[{col, row}] = c;
         }

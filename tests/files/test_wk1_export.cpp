@@ -34,14 +34,6 @@ protected:
     CQuire q;
 };
 
-int colOf(const Record &r) { return get16(r.data, 1); }
-int rowOf(const Record &r) { return get16(r.data, 3); }
-
-const Record *cellRecord(const std::vector<Record> &records, uint16_t type, int col, int row) {
-    for (const Record &r : records)
-        if (r.type == type && colOf(r) == col && rowOf(r) == row) return &r;
-    return nullptr;
-}
 
 TEST_F(Wk1ExportTest, RecordsComeInTheOrderAWk1ReaderExpects) {
     q.ssPutValue(0, 0, 5);
@@ -91,8 +83,8 @@ TEST_F(Wk1ExportTest, RecordsComeInTheOrderAWk1ReaderExpects) {
     const Record *product = cellRecord(records, 16, 1, 1);
     ASSERT_NE(product, nullptr);
     EXPECT_EQ(doubleAt(product->data, 5), 10.0);
-    const char *code = q.ssGetCellFormulaBin(1, 1);
-    EXPECT_EQ(product->data.substr(13), std::string(code, get16(std::string(code, 2), 0) + 2));
+    // +A1*2 in B2: one column back in the short form, one row back in 14 bits.
+    EXPECT_EQ(product->data.substr(13), std::string("\x0A\x00\x01\xFF\x80\xFF\xBF\x05\x02\x00\x0B\x03", 12));
 
     // The text result follows its formula directly.
     auto text = std::find_if(records.begin(), records.end(), [](const Record &r) {
@@ -105,39 +97,46 @@ TEST_F(Wk1ExportTest, RecordsComeInTheOrderAWk1ReaderExpects) {
     EXPECT_EQ((text + 1)->data.substr(1), std::string("\x02\x00\x00\x00xy\0", 7));
 }
 
-// Files may hold the short form of a relative reference; other programs read
-// the 14-bit offset from the formula's cell to the cell meant.
-TEST_F(Wk1ExportTest, RelativeReferencesAreWrittenAsFourteenBitOffsets) {
+// Whichever form the sheet holds, a relative column goes out as
+// 0x8000 | (offset & 0xFF) and a relative row as its 14-bit offset, which
+// every reader decodes; with absolute references, as the cell meant.
+TEST_F(Wk1ExportTest, ReferencesAreWrittenInTheFormsOtherReadersDecode) {
     struct Case {
         const char *label;
         int col, row;               // the formula's cell
         uint16_t colWord, rowWord;  // as stored
         uint16_t colOut, rowOut;    // as exported
+        uint16_t colAbs, rowAbs;    // as exported with absolute references
     };
     const Case cases[] = {
-        {"short form back", 2, 4, 0x80FE, 0x9FFE, 0xBFFE, 0xBFFE},
-        {"14-bit form kept", 2, 4, 0xBFFE, 0x8003, 0xBFFE, 0x8003},
-        {"wrapping short form", 0, 0, 0x80FF, 0x9FFF, 0x80FF, 0x9FFF},
-        {"absolute kept", 5, 5, 0x0003, 0x0010, 0x0003, 0x0010},
+        {"short form back", 2, 4, 0x80FE, 0x9FFE, 0x80FE, 0xBFFE, 0, 2},
+        {"14-bit form", 2, 4, 0xBFFE, 0x8003, 0x80FE, 0x8003, 0, 7},
+        {"forward", 2, 4, 0x8005, 0x8100, 0x8005, 0x8100, 7, 260},
+        {"wrapping short form", 0, 0, 0x80FF, 0x9FFF, 0x80FF, 0x9FFF, 255, 8191},
+        {"absolute kept", 5, 5, 0x0003, 0x0010, 0x0003, 0x0010, 3, 16},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string code = Bytecode().rawCell(c.colWord, c.rowWord).code();
-        ASSERT_EQ(q.ssPutCellFormulaBin(short(c.col), short(c.row), code.c_str()), 1);
-        const std::vector<Record> records = exported();
-        const Record *f = cellRecord(records, 16, c.col, c.row);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(get16(f->data, 16), c.colOut);
-        EXPECT_EQ(get16(f->data, 18), c.rowOut);
-        q.ssDeleteCell(short(c.col), short(c.row));
+    for (int absolute = 0; absolute < 2; ++absolute) {
+        ASSERT_EQ(q.sslib_set_WK1_options(nullptr, absolute), 1);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.label << (absolute ? ", absolute" : ""));
+            const std::string code = Bytecode().rawCell(c.colWord, c.rowWord).code();
+            ASSERT_EQ(q.ssPutCellFormulaBin(short(c.col), short(c.row), code.c_str()), 1);
+            const std::vector<Record> records = exported();
+            const Record *f = cellRecord(records, 16, c.col, c.row);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(get16(f->data, 16), absolute ? c.colAbs : c.colOut);
+            EXPECT_EQ(get16(f->data, 18), absolute ? c.rowAbs : c.rowOut);
+            q.ssDeleteCell(short(c.col), short(c.row));
+        }
     }
     // Both corners of a range, in @SUM(A3..B5) at C5.
+    ASSERT_EQ(q.sslib_set_WK1_options(nullptr, 0), 1);
     const std::string sum = Bytecode().range(0x80FE, 0x9FFE, 0x80FF, 0x8000).fn(0x50, 1).code();
     ASSERT_EQ(q.ssPutCellFormulaBin(2, 4, sum.c_str()), 1);
     const std::vector<Record> records = exported();
     const Record *f = cellRecord(records, 16, 2, 4);
     ASSERT_NE(f, nullptr);
-    const uint16_t expected[] = {0xBFFE, 0xBFFE, 0xBFFF, 0x8000};
+    const uint16_t expected[] = {0x80FE, 0xBFFE, 0x80FF, 0x8000};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(get16(f->data, 16 + 2 * i), expected[i]) << i;
 }
 

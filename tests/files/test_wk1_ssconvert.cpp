@@ -6,53 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "quire_test.h"
-#include "wk1_file.h"
-#include "outside_check.h"
+#include "outside_readers.h"
+#include "run_program.h"
 
 using namespace wk1_test;
 
 namespace {
-
-[[maybe_unused]] std::string findProgram(const char *name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
-    }
-    return "";
-}
-
-// Rows of fields; quoted fields may hold commas, quotes and line breaks.
-std::vector<std::vector<std::string>> parseCsv(const std::string &text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
-            else if (c == '"') quoted = false;
-            else field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
-}
 
 // Formats that ssconvert renders as dates or times rather than numbers.
 bool dateOrTimeFormat(unsigned format) {
@@ -60,40 +19,24 @@ bool dateOrTimeFormat(unsigned format) {
     return (format & 0x70) == 0x70 && special >= 2 && special <= 12 && special != 5 && special != 6;
 }
 
-class SsconvertTest : public ScratchDirTest {
+class SsconvertTest : public OutsideReaderTest {
 protected:
     void SetUp() override {
-        ScratchDirTest::SetUp();
-#if defined(_WIN32)
-        GTEST_SKIP() << "ssconvert is run on Linux only";
-#else
-        program_ = findProgram("ssconvert");
-        if (program_.empty() && std::getenv("QUIRE_REQUIRE_SSCONVERT"))
-            FAIL() << "ssconvert not found, and QUIRE_REQUIRE_SSCONVERT says it must run";
-        if (program_.empty())
-            QUIRE_SKIP_OUTSIDE_CI("ssconvert not found: install gnumeric (scripts/packages/ci-gnumeric.txt) "
-                                  "to have another program read our WK1 files");
-        // ssconvert wants a writable home for its settings and no display.
-        setenv("HOME", dir_.string().c_str(), 1);
-        unsetenv("DISPLAY");
-#endif
+        OutsideReaderTest::SetUp();
+        need("ssconvert", "ci-gnumeric.txt");
     }
     void TearDown() override {
         q.sslib_close();
-        ScratchDirTest::TearDown();
+        OutsideReaderTest::TearDown();
     }
 
     // Exports q, has ssconvert read it, and compares every cell it shows.
     void expectSsconvertReadsWhatWeHold(int *checked) {
         ASSERT_EQ(q.sslib_export_to_WK1("ours.wk1"), 0);
-        const std::string command =
-            "'" + program_ + "' -T Gnumeric_stf:stf_csv ours.wk1 ours.csv > ssconvert.log 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << readFile("ssconvert.log");
+        const ProgramRun run =
+            runProgram(program("ssconvert"), {"-T", "Gnumeric_stf:stf_csv", "ours.wk1", "ours.csv"});
+        ASSERT_EQ(run.code, 0) << run.err;
         const auto rows = parseCsv(readFile("ours.csv"));
-        auto fieldAt = [&](int col, int row) -> std::string {
-            if (row >= int(rows.size()) || col >= int(rows[size_t(row)].size())) return "";
-            return rows[size_t(row)][size_t(col)];
-        };
         *checked = 0;
         const RangeType used = *q.sheet->sheetRange;
         for (short col = 0; col <= used.col2; ++col) {
@@ -101,7 +44,7 @@ protected:
                 const MemCell *cell = q.ssGetCellAddr(col, row);
                 if (!cell || (cell->Flag & CELL_ERROR_MASK)) continue;
                 SCOPED_TRACE(testing::Message() << "column " << col << " row " << row);
-                const std::string field = fieldAt(col, row);
+                const std::string field = fieldAt(rows, col, row);
                 double value;
                 char *text = nullptr;
                 const unsigned char type = q.ssGetCellValue(col, row, &value, &text);
@@ -119,7 +62,6 @@ protected:
             }
         }
     }
-    std::string program_;
     CQuire q;
 };
 

@@ -119,6 +119,17 @@ inline std::vector<Record> parse(const std::string &bytes) {
     return out;
 }
 
+// The cell of a record of a cell type; the first record of `type` for the
+// cell (col, row), or null.
+inline int colOf(const Record &r) { return get16(r.data, 1); }
+inline int rowOf(const Record &r) { return get16(r.data, 3); }
+inline const Record *cellRecord(const std::vector<Record> &records, uint16_t type, int col,
+                                int row) {
+    for (const Record &r : records)
+        if (r.type == type && colOf(r) == col && rowOf(r) == row) return &r;
+    return nullptr;
+}
+
 // Messages the library shows while alive.
 struct MessageLog {
     MessageLog() { wkswin_set_sink(&MessageLog::take, this); }

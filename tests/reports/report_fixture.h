@@ -63,8 +63,9 @@ public:
     explicit PublishRecorder(bool ready = true) {
         current() = this;
         ready_ = ready;
-        static const ResultsLinkCalls calls = {open,    updateY, updateCapital, updateV,
-                                               updateW, updateWResults, updateX, close};
+        static const ResultsLinkCalls calls = {open,    updateY,        updateCapital,
+                                               updateV, updateW,        updateWResults,
+                                               updateX, close,          describe};
         quireSetResultsLink(&calls);
     }
     ~PublishRecorder() {
@@ -72,6 +73,8 @@ public:
         current() = nullptr;
     }
     std::vector<PublishCall> calls;
+    // What each publication was described as: report, source, version, append.
+    std::vector<PublishCall> descriptions;
 
     // The calls between OpenResultsDb and CloseResultsDb.
     std::vector<PublishCall> rows() const {
@@ -121,6 +124,13 @@ private:
     }
     static void updateX(const char *const items[7]) { add("UpdateX", list(items, 7)); }
     static void close() { add("CloseResultsDb", {}); }
+    static void describe(const char *report, const char *source, const char *version,
+                         int append) {
+        current()->descriptions.push_back(
+            {"ResultsDbDescribe",
+             {report ? report : "<null>", source ? source : "<null>", version ? version : "<null>",
+              std::to_string(append)}});
+    }
 };
 
 // An engine with an empty sheet, run in a scratch directory.

@@ -31,14 +31,22 @@ const LineCase kLines[] = {
     {"empty position first", {"", "a", "1.5"}, 2, ",a,1.5,\n"},
     {"zero number shows its decimals", {"0"}, 0, "0.00,\n"},
     {"formula with result 0 is a number", {"+1-1"}, 0, "0,\n"},
-    {"six significant digits", {"1234567", "0.1", "1234.5", "-0.00001"}, 3,
-     "1.23457e+06,0.1,1234.5,-1e-05,\n"},
+    {"shortest text that reads back", {"1234567", "0.1", "1234.5", "-0.00001"}, 3,
+     "1234567,0.1,1234.5,-1e-05,\n"},
+    {"every digit", {"1367340.12", "17.697324434210987", "1e-300", "+0.1+0.2"}, 3,
+     "1367340.12,17.697324434210987,1e-300,0.30000000000000004,\n"},
+    {"seventeen digits at most", {"+1/3", "-2.2250738585072014e-308", "1.7976931348623157e308"},
+     2, "0.3333333333333333,-2.2250738585072014e-308,1.7976931348623157e+308,\n"},
+    {"negative zero result is 0", {"+0*-1"}, 0, "0,\n"},
     {"exponents of two digits or more", {"1e100", "2.5e-300", "1e7"}, 2,
      "1e+100,2.5e-300,1e+07,\n"},
     {"leading blanks dropped", {"   text"}, 0, "text,\n"},
     {"only blanks stay", {"   "}, 0, "   ,\n"},
     {"rule line written in full", {"***stars"}, 0, "***stars,\n"},
     {"alignment prefix dropped", {"^mid", "\"right"}, 1, "mid,right,\n"},
+    // The import would take the first character for the prefix.
+    {"alignment character of a label kept", {"''abc", "'^up", "'\"q"}, 2,
+     "''abc,'^up,'\"q,\n"},
     {"text result of a formula", {"@REPEAT(\" x\",2)"}, 0, "x x,\n"},
     {"formula error shows ERR", {"@ERR"}, 0, "ERR,\n"},
 };
@@ -58,14 +66,17 @@ TEST_F(ExportLine, EveryRowOfTheUsedRangeHasAllItsFields) {
     EXPECT_EQ(readText("out.txt"), " |  | x | \n |  |  | \n5 |  |  | \n");
 }
 
-// A non-finite put makes an ERR or NA cell, written as ERR and NA are.
-TEST_F(ExportLine, NonFiniteNumbersAreWrittenAsTheErrAndNaTheyBecome) {
+// ERR and NA are kept in a number as +infinity and -infinity; they are
+// written by name, whether a number cell or a formula's result holds them,
+// and so is a NaN.
+TEST_F(ExportLine, ErrorsAreNamed) {
     q.ssPutValue(0, 0, std::nan(""));
     q.ssPutValue(1, 0, HUGE_VAL);
     q.ssPutValue(2, 0, -HUGE_VAL);
     q.ssPutValue(3, 0, -std::nan(""));
+    putRow(1, {"+1/0", "@NA", "+B2*2", "@ERR"});
     ASSERT_EQ(q.sslib_write_ascii("out.txt", ","), 0);
-    EXPECT_EQ(readText("out.txt"), "inf,inf,-inf,inf,\n");
+    EXPECT_EQ(readText("out.txt"), "ERR,ERR,NA,ERR,\nERR,NA,NA,ERR,\n");
 }
 
 TEST_F(ExportLine, FailuresAreReported) {

@@ -2,7 +2,9 @@
 // from the export, what carries over from the old sheet, and the input it
 // refuses or reports.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "engine/alloc.h"
 #include "report_fixture.h"
@@ -157,11 +159,90 @@ TEST_F(Import, EmptySeparatorIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(cell(0, 0), "");
 }
 
-TEST_F(Import, AMissingFileGivesAnEmptySheetAndAFailure) {
-    put(3, 3, "gone");
-    EXPECT_EQ(q.sslib_read_ascii("missing.txt", ","), -2);
-    ASSERT_NE(q.sheet, nullptr);
-    EXPECT_EQ(cell(3, 3), "");
+// A file that cannot be opened changes nothing: not the sheet, not its
+// name, not the header's version.
+TEST_F(Import, AFileThatCannotBeOpenedKeepsTheSheet) {
+    put(3, 3, "kept");
+    put(0, 0, "12.5");
+    q.sheet->fileName = quireStrdup("PLANT.QSF");
+    spreadsheet *before = q.sheet;
+    for (const char *name : {"missing.txt", ".", static_cast<const char *>(nullptr)}) {
+        EXPECT_EQ(q.sslib_read_ascii(name, ","), -2) << (name ? name : "null");
+        EXPECT_EQ(q.sheet, before);
+        EXPECT_EQ(cell(3, 3), "l:'kept");
+        EXPECT_EQ(cell(0, 0), "n:12.5");
+        EXPECT_STREQ(q.sheet->fileName, "PLANT.QSF");
+    }
+}
+
+// A label whose text starts with an alignment character keeps it through
+// the export and back.
+TEST_F(Import, ALabelStartingWithAnAlignmentCharacterComesBack) {
+    putRow(0, {"''abc", "'^up", "'\"right", "\"plain"});
+    for (const char *separator : {",", "\t"}) {
+        ASSERT_EQ(q.sslib_write_ascii("round.txt", separator), 0);
+        CQuire back;
+        ASSERT_EQ(back.sslib_read_ascii("round.txt", separator), 0);
+        for (int c = 0; c < 3; ++c) {
+            char shown[1024], again[1024];
+            q.sslib_get_data_from_SS_for_disp(short(c + 1), 1, shown);
+            back.sslib_get_data_from_SS_for_disp(short(c + 1), 1, again);
+            q.ssStripLabelStart(shown);
+            back.ssStripLabelStart(again);
+            EXPECT_STREQ(again, shown) << "column " << c;
+        }
+        EXPECT_STREQ(back.ssGetCellAddr(0, 0)->text, "''abc");
+        EXPECT_STREQ(back.ssGetCellAddr(3, 0)->text, "'plain") << "the text, left-aligned";
+        back.sslib_close();
+    }
+}
+
+// Random sheets of numbers: export and import give back the same doubles,
+// bit for bit; -0 comes back as 0.
+TEST_F(Import, ExportedNumbersReadBackBitForBit) {
+    std::mt19937_64 random(20270101);
+    auto draw = [&]() -> double {
+        switch (random() % 6) {
+        case 0: {  // any finite double, subnormals included
+            for (;;) {
+                double v;
+                const uint64_t bits = random();
+                std::memcpy(&v, &bits, sizeof v);
+                if (std::isfinite(v)) return v;
+            }
+        }
+        case 1: return double(int64_t(random() % 2000001) - 1000000) / 100.0;  // money
+        case 2: return std::ldexp(double(random() >> 11), int(random() % 200) - 100);
+        case 3: return random() % 2 ? -0.0 : 0.0;
+        case 4: return double(random() >> 11) * 1e-320;  // near and below the smallest normal
+        default: return 1.0 / double(random() % 1000 + 1);
+        }
+    };
+    for (int sheet = 0; sheet < 40; ++sheet) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        q.sslib_close();
+        ASSERT_NE(q.sslib_new(), nullptr);
+        std::vector<double> values;
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 9; ++c) {
+                values.push_back(draw());
+                q.ssPutValue(short(c), short(r), values.back());
+            }
+        ASSERT_EQ(q.sslib_write_ascii("numbers.txt", ","), 0);
+        CQuire back;
+        ASSERT_EQ(back.sslib_read_ascii("numbers.txt", ","), 0);
+        for (int r = 0, i = 0; r < 12; ++r)
+            for (int c = 0; c < 9; ++c, ++i) {
+                const double want = values[i] == 0.0 ? 0.0 : values[i];
+                double got = -1.0;
+                ASSERT_EQ(back.ssGetCellDbl(short(c), short(r), &got), 1) << c << "," << r;
+                uint64_t a, b;
+                std::memcpy(&a, &want, sizeof a);
+                std::memcpy(&b, &got, sizeof b);
+                ASSERT_EQ(a, b) << "cell " << c << "," << r << ": " << values[i];
+            }
+        back.sslib_close();
+    }
 }
 
 TEST_F(Import, AnOverlongLineIsCutAndReported) {

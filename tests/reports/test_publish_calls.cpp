@@ -2,6 +2,10 @@
 // of the library: when the database is opened and closed, for which names,
 // and how item 0 of a cash-flow row splits into name and unit. The row
 // rules themselves are checked against real databases in test_publish_db.
+#include <cmath>
+#include <filesystem>
+
+#include "engine/alloc.h"
 #include "report_fixture.h"
 
 namespace {
@@ -126,15 +130,84 @@ TEST_F(Publishing, EmptyItemsCountBySheetColumn) {
     EXPECT_EQ(db.rows(), (Calls{call("UpdateW_Results", gas)}));
 }
 
-TEST_F(Publishing, OnlyTheExactReportNamesPublish) {
-    putRow(6, {"Power", "10", "20"});
-    PublishRecorder db;
-    for (std::string name : {"projsum.txt", "./PROJSUM.TXT", "PROJSUM.TXT ", "out.txt"}) {
-        EXPECT_EQ(q.sslib_write_ascii(name.c_str(), ","), 0);
-        EXPECT_EQ(q.sslib_write_ascii_equip(name.c_str(), ",", 1, 7, 0), 0);
+// A report is known by its file's base name in any folder and letter case,
+// as on the host's systems; anything else publishes nothing.
+TEST_F(Publishing, ReportNamesAreKnownByTheBaseNameInAnyCase) {
+    putRow(8, fields("x", 8));
+    std::filesystem::create_directory("reports");
+    struct Case {
+        std::string name;
+        const char *report;  // null: none
+    };
+    const Case cases[] = {
+        {"projsum.txt", "PROJSUM.TXT"},
+        {"./PROJSUM.TXT", "PROJSUM.TXT"},
+        {"reports/Cashflow.Txt", "CASHFLOW.TXT"},
+        {scratch.path() + "/reports/equip.TXT", "EQUIP.TXT"},
+        {"reports\\ExecSum.txt", "EXECSUM.TXT"},  // a Windows folder separator
+        {"PROJSUM.TXT ", nullptr},
+        {"PROJSUM.TXT.bak", nullptr},
+        {"MYPROJSUM.TXT", nullptr},
+        {"projsum.txt/", nullptr},
+        {"out.txt", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(gReportName(c.name.c_str()), c.report);
+        for (int equip = 0; equip < 2; ++equip) {
+            PublishRecorder db;
+            if (equip)
+                q.sslib_write_ascii_equip(c.name.c_str(), ",", 1, 9, 0);
+            else
+                q.sslib_write_ascii(c.name.c_str(), ",");
+            if (!c.report) {
+                EXPECT_TRUE(db.calls.empty()) << db.calls.front();
+                continue;
+            }
+            ASSERT_FALSE(db.calls.empty());
+            EXPECT_EQ(db.calls.front().name, "OpenResultsDb");
+            ASSERT_EQ(db.descriptions.size(), 1u);
+            EXPECT_EQ(db.descriptions[0].args[0], c.report);
+        }
     }
-    EXPECT_EQ(q.sslib_write_ascii((scratch.path() + "/PROJSUM.TXT").c_str(), ","), 0);
-    EXPECT_TRUE(db.calls.empty()) << db.calls.front();
+}
+
+// Each publication is described before it opens: its report, the sheet's
+// file, the engine's version, and whether it appends. Only a band of call
+// mode 2 or more appends.
+TEST_F(Publishing, EachPublicationIsDescribedAndOnlyAppendingBandsAppend) {
+    putRow(8, fields("x", 8));
+    q.sheet->fileName = quireStrdup("plant.qsf");
+    struct Case {
+        int mode;  // -1: the whole-sheet export
+        const char *append;
+    };
+    for (const Case &c : {Case{-1, "0"}, Case{0, "0"}, Case{1, "0"}, Case{2, "1"}, Case{3, "1"}}) {
+        PublishRecorder db;
+        if (c.mode < 0)
+            q.sslib_write_ascii("EQUIP.TXT", ",");
+        else
+            q.sslib_write_ascii_equip("EQUIP.TXT", ",", 9, 9, c.mode);
+        ASSERT_EQ(db.descriptions.size(), 1u) << c.mode;
+        const std::vector<std::string> &d = db.descriptions[0].args;
+        EXPECT_EQ(d[0], "EQUIP.TXT");
+        EXPECT_EQ(d[1], "plant.qsf");
+        EXPECT_FALSE(d[2].empty() || d[2] == "<null>");
+        EXPECT_EQ(d[3], c.append) << "call mode " << c.mode;
+    }
+}
+
+// What is published is what is written: every digit, and errors by name.
+TEST_F(Publishing, ItemsCarryEveryDigitAndNameErrors) {
+    putRow(8, {"pump", "1367340.12", "+1/0", "@NA", "1e-300", "+0*-1", "0.1"});
+    q.ssPutValue(7, 8, -HUGE_VAL);
+    PublishRecorder db;
+    ASSERT_EQ(q.sslib_write_ascii("EQUIP.TXT", ","), 0);
+    const std::string text = readText("EQUIP.TXT"), line = "pump,1367340.12,ERR,NA,1e-300,0,0.1,NA,\n";
+    ASSERT_GE(text.size(), line.size());
+    EXPECT_EQ(text.substr(text.size() - line.size()), line) << "row 9 is the last";
+    EXPECT_EQ(db.rows(), (Calls{call("UpdateX", {"pump", "1367340.12", "ERR", "NA", "1e-300",
+                                                 "0", "0.1"})}));
 }
 
 TEST_F(Publishing, ADatabaseNotReadyGetsNothingMore) {

@@ -4,6 +4,7 @@
 // QUIRE_TEST_POSTGRES names a server).
 #include <optional>
 
+#include "engine/alloc.h"
 #include "report_fixture.h"
 #include "results_rows.h"
 #include "resultslink_testing.h"
@@ -231,6 +232,40 @@ TEST_P(ReportDb, PublicationsAreWholeOrAbsent) {
     exported("PROJSUM.TXT");
     EXPECT_EQ(rows("Y"), (Rows{{"", "Start", "1", "2"}, {"", "End", "3", "4"},
                                {"", "Added", "5", "6"}}));
+}
+
+// A report built from bands holds the rows of every band in the database,
+// as in the text file, in call order; a band that starts the report (call
+// mode 0 or 1) replaces them. The publication record adds the bands up.
+TEST_P(ReportDb, AppendedBandsAddUpAsInTheTextFile) {
+    for (int r = 8; r < 14; ++r) putRow(r, fields("r" + std::to_string(r + 1) + ".", 8));
+    q.sheet->fileName = quireStrdup("plant.qsf");
+    struct Band {
+        short first, last;
+        int mode;
+    };
+    auto exportBands = [&](std::initializer_list<Band> bands) {
+        for (const Band &b : bands)
+            EXPECT_EQ(q.sslib_write_ascii_equip("EQUIP.TXT", ",", b.first, b.last, b.mode), 0);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        std::vector<std::string> fromFile, fromDb;
+        std::istringstream in(readText("EQUIP.TXT"));
+        for (std::string line; std::getline(in, line);) fromFile.push_back(line.substr(0, 4));
+        for (const ResultRow &row : rows("X")) fromDb.push_back(row.at(0).substr(0, 4));
+        EXPECT_EQ(fromDb, fromFile);
+        return fromDb;
+    };
+    EXPECT_EQ(exportBands({{9, 10, 1}, {13, 14, 2}, {11, 11, 3}}),
+              (std::vector<std::string>{"r9.0", "r10.", "r13.", "r14.", "r11."}));
+    Rows record = db->rows("Publication", project, 0);
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(record[0][0], "EQUIP.TXT");
+    EXPECT_EQ(record[0][2], "plant.qsf");
+    EXPECT_NE(record[0][3], kNullText) << "the engine's version";
+    EXPECT_EQ(record[0].back(), "5") << "rows_x";
+
+    EXPECT_EQ(exportBands({{12, 12, 0}}), (std::vector<std::string>{"r12."}));
+    EXPECT_EQ(db->rows("Publication", project, 0).at(0).back(), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ReportDb,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "results_rows.h"
@@ -198,6 +199,140 @@ TEST_P(ResultsDbTest, ProjectAndCaseComeFromTheSettingsWhenTheArgumentsAreZero) 
     EXPECT_EQ(read(project, 6), explicitCase);
 }
 
+// Each thread has its own publication and its own project and case: the
+// threads' publications overlap, and each is stored whole under its case.
+TEST_P(ResultsDbTest, ThreadsPublishTheirOwnCasesAtOnce) {
+    constexpr int kThreads = 4, kCasesEach = 3;
+    std::vector<Tables> expected(kThreads * kCasesEach);
+    std::vector<int> opened(expected.size()), stored(expected.size());
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int c = 0; c < kCasesEach; ++c) {
+                const int n = t * kCasesEach + c;
+                ResultsDbUseCase(project, 100 + n);
+                opened[n] = publish("thread " + std::to_string(n), 2, 0, 0, &expected[n]);
+                stored[n] = ResultsDbLastPublication(nullptr, 0);
+            }
+            ResultsDbUseCase(0, 0);
+        });
+    for (std::thread &w : workers) w.join();
+    for (size_t n = 0; n < expected.size(); ++n) {
+        SCOPED_TRACE("case " + std::to_string(100 + n));
+        EXPECT_EQ(opened[n], 1);
+        EXPECT_EQ(stored[n], 2 * 8);
+        EXPECT_EQ(read(project, 100 + int(n)), expected[n]);
+    }
+}
+
+// The override is the thread's own and (0, 0) returns it to the settings;
+// the Update and Close calls of another thread do not reach a publication
+// this thread has open.
+TEST_P(ResultsDbTest, ACaseChosenOnOneThreadStaysOnIt) {
+    const std::string p = std::to_string(project);
+    setTestSetting("RESULTSLINK_PROJECT", p.c_str());
+    setTestSetting("RESULTSLINK_CASE", "30");
+    ResultsDbUseCase(project, 31);
+    Tables other;
+    std::thread([&] { publish("other thread", 1, 0, 0, &other); }).join();
+    EXPECT_EQ(read(project, 30), other);
+
+    const char *const projsum[] = {"dbo.Y", nullptr};
+    ASSERT_EQ(OpenResultsDb(projsum, 0, 0), 1);
+    UpdateY("main", "a", "b", "c");
+    std::thread([] {
+        UpdateY("stray", "x", "y", "z");
+        CloseResultsDb();
+    }).join();
+    UpdateY("main", "d", "e", "f");
+    CloseResultsDb();
+    ResultsDbUseCase(0, 0);
+    EXPECT_EQ(db->rows("Y", project, 31),
+              (std::vector<ResultRow>{{"main", "a", "b", "c"}, {"main", "d", "e", "f"}}));
+    EXPECT_EQ(read(project, 30), other);
+    Tables settings;
+    ASSERT_EQ(publish("settings again", 1, 0, 0, &settings), 1);
+    EXPECT_EQ(read(project, 30), settings);
+}
+
+// Publishes `texts` as X rows, appending when asked.
+void publishBand(const std::vector<std::string> &texts, int project, int caseNo, bool append,
+                 const char *source = "plant.qsf") {
+    const char *const equip[] = {"dbo.X", nullptr};
+    ResultsDbDescribe("EQUIP.TXT", source, "9.8.7", append ? 1 : 0);
+    ASSERT_EQ(OpenResultsDb(equip, project, caseNo), 1);
+    for (const std::string &t : texts) {
+        const char *items[7] = {t.c_str(), "1", "2", "3", "4", "5", "6"};
+        UpdateX(items);
+    }
+    CloseResultsDb();
+}
+
+std::vector<std::string> firstItems(const std::vector<ResultRow> &rows) {
+    std::vector<std::string> items;
+    for (const ResultRow &r : rows) items.push_back(r.at(0));
+    return items;
+}
+
+// Columns of a Publication row from `report` on.
+enum { kReport, kPublishedAt, kSource, kVersion, kRowsY, kRowsCapital, kRowsV, kRowsW,
+       kRowsWResults, kRowsX };
+
+// Bands appended to a report follow its stored rows in order and add to its
+// record; a band that starts the report again replaces them all.
+TEST_P(ResultsDbTest, AppendedBandsFollowTheStoredRowsAndAddUp) {
+    publishBand({"pump", "drum"}, project, 40, false);
+    publishBand({"tower"}, project, 40, true, "second.qsf");
+    publishBand({"exchanger", "vessel"}, project, 40, true);
+    EXPECT_EQ(firstItems(db->rows("X", project, 40)),
+              (std::vector<std::string>{"pump", "drum", "tower", "exchanger", "vessel"}));
+    EXPECT_EQ(ResultsDbLastPublishedRows("dbo.X"), 2);
+    EXPECT_EQ(ResultsDbLastPublishedRows("Y"), -1);  // not named by the band
+
+    std::vector<ResultRow> record = db->rows("Publication", project, 40);
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(record[0][kReport], "EQUIP.TXT");
+    EXPECT_EQ(record[0][kRowsX], "5");
+    EXPECT_EQ(record[0][kRowsY], kNullText);
+    EXPECT_EQ(record[0][kSource], "plant.qsf");
+    EXPECT_EQ(record[0][kVersion], "9.8.7");
+
+    publishBand({"compressor"}, project, 40, false);
+    EXPECT_EQ(firstItems(db->rows("X", project, 40)), (std::vector<std::string>{"compressor"}));
+    EXPECT_EQ(db->rows("Publication", project, 40).at(0)[kRowsX], "1");
+}
+
+// The record is written with the rows and only with them: a failed
+// publication leaves the previous record, a description serves one open.
+TEST_P(ResultsDbTest, ThePublicationRecordDescribesTheCommittedRows) {
+    ResultsDbDescribe("CASHFLOW.TXT", "plant.qsf", "1.2.3", 0);
+    ASSERT_EQ(publish("first", 2, project, 41), 1);
+    std::vector<ResultRow> record = db->rows("Publication", project, 41);
+    ASSERT_EQ(record.size(), 1u);
+    const ResultRow expected = {"CASHFLOW.TXT", record[0][kPublishedAt], "plant.qsf", "1.2.3",
+                                "2", "2", "2", "2", "6", "2"};
+    EXPECT_EQ(record[0], expected);
+    // 2027-01-01T12:00:00Z: UTC, to the second.
+    const std::string &at = record[0][kPublishedAt];
+    ASSERT_EQ(at.size(), 20u) << at;
+    EXPECT_EQ(at[4], '-');
+    EXPECT_EQ(at[10], 'T');
+    EXPECT_EQ(at.back(), 'Z');
+
+    ResultsDbDescribe("CASHFLOW.TXT", "other.qsf", "1.2.4", 0);
+    ResultsLinkFailInsert(3);
+    publish("failed", 1, project, 41);
+    ResultsLinkFailInsert(0);
+    EXPECT_EQ(db->rows("Publication", project, 41), std::vector<ResultRow>{expected});
+
+    // Undescribed, a publication is recorded under its tables' names.
+    ASSERT_EQ(publish("plain", 1, project, 41), 1);
+    record = db->rows("Publication", project, 41);
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[1][kReport], "Y,Y_CapitalSummary,V,W,W_Results,X");
+    EXPECT_EQ(record[1][kSource], kNullText);
+}
+
 TEST_P(ResultsDbTest, ABadSettingOrTableNamePublishesNothing) {
     struct Case {
         const char *project, *caseNo;
@@ -302,9 +437,9 @@ TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
         setTestSetting("RESULTSLINK_DB", c.uri);
         Messages messages;
         EXPECT_EQ(OpenResultsDb(kAllTables, 1, 1), 0);
-        ASSERT_EQ(messages.texts.size(), 1u);
-        const std::string &m = messages.texts[0];
-        EXPECT_NE(m.find("cannot open"), std::string::npos) << m;
+        ASSERT_GE(messages.texts.size(), 1u);
+        const std::string m = messages.all();
+        EXPECT_NE(messages.texts[0].find("cannot open"), std::string::npos) << m;
         EXPECT_NE(m.find("***"), std::string::npos) << m;
         EXPECT_EQ(m.find(c.secret), std::string::npos) << m;
         EXPECT_EQ(m.find("Hun%74er2"), std::string::npos) << m;
@@ -353,8 +488,46 @@ TEST(ResultsDbServer, ALostConnectionRollsBackAndIsReported) {
     UpdateY("next", "d", "e", "f");
     CloseResultsDb();
     EXPECT_EQ(db.rows("Y", project, 1), (std::vector<ResultRow>{{"previous", "a", "b", "c"}}));
-    ASSERT_EQ(messages.texts.size(), 1u) << messages.all();
+    ASSERT_GE(messages.texts.size(), 1u) << messages.all();
     EXPECT_NE(messages.texts[0].find("nothing published"), std::string::npos) << messages.texts[0];
+}
+
+// The server's messages run over several lines: each reaches the user as a
+// line of its own, never with its line breaks and tabs inside.
+TEST(ResultsDbServer, AMessageOfSeveralLinesIsShownLineByLine) {
+    ScopedResultsDb scope(ResultsDbKind::SQLite);
+    setTestSetting("RESULTSLINK_DB", "postgresql:///db?host=/nonexistent-quire-dir");
+    Messages messages;
+    EXPECT_EQ(OpenResultsDb(kAllTables, 1, 1), 0);
+    if (messages.all().find("no PostgreSQL support") != std::string::npos ||
+        !ResultsDbAvailable())
+        GTEST_SKIP() << "built without libpq";
+    ASSERT_GE(messages.texts.size(), 2u) << messages.all();
+    for (const std::string &m : messages.texts) {
+        EXPECT_EQ(m.find_first_of("\n\t"), std::string::npos) << m;
+        EXPECT_FALSE(m.empty());
+    }
+    EXPECT_EQ(messages.texts[1].compare(0, 2, "  "), 0) << messages.texts[1];
+}
+
+// A URI of a database the library does not speak is refused as such, not
+// taken for a file name; the message names the forms it takes.
+TEST(ResultsDbSettings, AnUnsupportedSchemeIsNamedWithTheSupportedForms) {
+    if (!ResultsDbAvailable()) GTEST_SKIP() << "this build has no results database";
+    ScopedResultsDb scope(ResultsDbKind::SQLite);
+    for (const char *uri : {"mysql://quire:Hunter2@dbhost/evaluations", "sqlserver://dbhost/x"}) {
+        setTestSetting("RESULTSLINK_DB", uri);
+        Messages messages;
+        EXPECT_EQ(OpenResultsDb(kAllTables, 1, 1), 0);
+        ASSERT_EQ(messages.texts.size(), 1u) << messages.all();
+        const std::string &m = messages.texts[0];
+        const std::string scheme = std::string(uri).substr(0, std::string(uri).find(':'));
+        EXPECT_NE(m.find("a " + scheme + ":// database is not supported by this build"),
+                  std::string::npos) << m;
+        EXPECT_NE(m.find("RESULTSLINK_DB takes an SQLite file path"), std::string::npos) << m;
+        EXPECT_EQ(m.find("Hunter2"), std::string::npos) << m;
+        EXPECT_FALSE(std::filesystem::exists("mysql:")) << "taken for a path";
+    }
 }
 
 // SQLite only: a table of another shape makes the database itself refuse an

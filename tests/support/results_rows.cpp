@@ -30,19 +30,23 @@ const char *const kSettings[] = {"RESULTSLINK_DB", "RESULTSLINK_PROJECT", "RESUL
 // The names are the report tables' own; anything else is refused before it
 // could reach the statement text.
 bool knownTable(const std::string &bare) {
-    for (const char *name : {"Y", "Y_CapitalSummary", "V", "W", "W_Results", "X"})
+    for (const char *name : {"Y", "Y_CapitalSummary", "V", "W", "W_Results", "X", "Publication",
+                             "StudyStats"})
         if (bare == name) return true;
     return false;
 }
 
 [[maybe_unused]] std::string selectSql(const std::string &qualified, const std::string &bare, const char *p1,
                       const char *p2) {
+    if (bare == "Publication")
+        return "SELECT * FROM " + qualified + " WHERE project = " + p1 + " AND case_no = " + p2 +
+               " ORDER BY report";
     return "SELECT * FROM " + qualified + " WHERE project = " + p1 + " AND case_no = " + p2 +
            " ORDER BY seq" + (bare == "W_Results" ? ", item_index" : "");
 }
 
-// Columns 0-2 are project, case_no and seq.
-constexpr int kFirstItemColumn = 3;
+// Columns 0-2 are project, case_no and seq; the publication record has no seq.
+int firstItemColumn(const std::string &bare) { return bare == "Publication" ? 2 : 3; }
 
 #ifdef QUIRE_TEST_HAVE_SQLITE
 std::vector<ResultRow> sqliteRows(const std::string &path, const std::string &bare, int project,
@@ -59,7 +63,7 @@ std::vector<ResultRow> sqliteRows(const std::string &path, const std::string &ba
         sqlite3_bind_int(stmt, 2, caseNo);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             ResultRow row;
-            for (int c = kFirstItemColumn; c < sqlite3_column_count(stmt); ++c) {
+            for (int c = firstItemColumn(bare); c < sqlite3_column_count(stmt); ++c) {
                 const unsigned char *text = sqlite3_column_text(stmt, c);
                 row.push_back(text ? reinterpret_cast<const char *>(text) : kNullText);
             }
@@ -88,7 +92,7 @@ std::vector<ResultRow> postgresRows(const std::string &uri, const std::string &b
     } else {
         for (int i = 0; i < PQntuples(r); ++i) {
             ResultRow row;
-            for (int col = kFirstItemColumn; col < PQnfields(r); ++col)
+            for (int col = firstItemColumn(bare); col < PQnfields(r); ++col)
                 row.push_back(PQgetisnull(r, i, col) ? kNullText : PQgetvalue(r, i, col));
             rows.push_back(row);
         }
@@ -155,7 +159,8 @@ ScopedResultsDb::~ScopedResultsDb() {
                        setting.second == kUnset ? nullptr : setting.second.c_str());
     if (!sqliteFile_.empty()) {
         std::remove(sqliteFile_.c_str());
-        std::remove((sqliteFile_ + "-journal").c_str());
+        for (const char *side : {"-journal", "-wal", "-shm"})
+            std::remove((sqliteFile_ + side).c_str());
     }
 }
 

@@ -23,7 +23,8 @@ extern const char *const kNullText;
 
 // The rows of `table` ("Y" or "dbo.Y") for the project and case in the
 // database `target` (a RESULTSLINK_DB value of that kind), in the order they
-// were published (seq, then item_index). A table that cannot be read adds a
+// were published (seq, then item_index). "Publication" gives the records of
+// the project's and case's reports by report name, from the column report on. A table that cannot be read adds a
 // test failure and gives no rows.
 std::vector<ResultRow> resultRows(ResultsDbKind kind, const std::string &target,
                                   const std::string &table, int project, int caseNo);

@@ -137,3 +137,10 @@ extern "C" void sheetfile_fail_write_at(long n) {
 }
 
 extern "C" long sheetfile_write_steps(void) { return sheetfile::records::gSteps; }
+
+// Puts a finished file in the place of another in one step, on either
+// system; for writers outside this library (the .xlsx export).
+extern "C" int wks_replace_file(const char *from, const char *to) {
+    if (!from || !to) return -1;
+    return sheetfile::records::replaceFile(from, to);
+}

@@ -54,4 +54,29 @@ const char *checkCellBody(uint16_t type, const unsigned char *body, size_t lengt
     return nullptr;
 }
 
+uint64_t valueBits(const unsigned char *body) {
+    uint64_t bits;
+    std::memcpy(&bits, body + kBodyContent, 8);
+    return bits;
+}
+
+std::string bodyText(const unsigned char *body, size_t used) {
+    return std::string(reinterpret_cast<const char *>(body + kBodyContent), used - kBodyContent - 1);
+}
+
+std::vector<unsigned char> bodyWithText(const unsigned char *body, const std::string &text) {
+    std::vector<unsigned char> out(body, body + kBodyContent);
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
+std::vector<unsigned char> bodyWithProgram(const unsigned char *body,
+                                           const std::vector<unsigned char> &program) {
+    std::vector<unsigned char> out(body, body + kFormulaCode);
+    wk1::writeU16(out.data() + kFormulaCodeLength, uint16_t(program.size()));
+    out.insert(out.end(), program.begin(), program.end());
+    return out;
+}
+
 }  // namespace sheetfile::wk1conv

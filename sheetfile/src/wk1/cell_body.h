@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace sheetfile::wk1conv {
 
@@ -33,6 +35,24 @@ bool isCellRecord(uint16_t type);
 // NUL, or formula code longer than the engine holds, past the record or
 // without its end opcode.
 const char *checkCellBody(uint16_t type, const unsigned char *body, size_t length, CellBody &cell);
+
+// The bits of the 8-byte value of a checked number or formula body.
+uint64_t valueBits(const unsigned char *body);
+
+// The text of a checked label or text-result body (`used` bytes), without
+// its NUL.
+std::string bodyText(const unsigned char *body, size_t used);
+inline const char *bodyTextStart(const unsigned char *body) {
+    return reinterpret_cast<const char *>(body + kBodyContent);
+}
+
+// The body's head (format byte, column, row) followed by `text` and a NUL.
+std::vector<unsigned char> bodyWithText(const unsigned char *body, const std::string &text);
+
+// A checked formula body's head and value followed by `program` and its
+// length.
+std::vector<unsigned char> bodyWithProgram(const unsigned char *body,
+                                           const std::vector<unsigned char> &program);
 
 }  // namespace sheetfile::wk1conv
 

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "formula/address_text.h"
 #include "sheetfile.h"
+#include "wk1/code_page.h"
 #include "wk1/opcodes.h"
 #include "wk1/wk1_export.h"
 #include "wk1/wk1_import.h"
@@ -17,8 +20,37 @@ using namespace sheetfile::wk1conv;
 
 namespace {
 
-int exportRecords(lfile *handle, const char *qsfPath, std::vector<unsigned char> &out) {
-    Wk1Export exporter;
+const char *codePageName(const wk1_options *options) {
+    return options && options->code_page && *options->code_page ? options->code_page
+                                                                 : kDefaultCodePage;
+}
+
+bool openCodePage(CodePage &codePage, const wk1_options *options) {
+    if (codePage.open(codePageName(options))) return true;
+    wkswin_printf("Unknown code page '%s'.", codePageName(options));
+    return false;
+}
+
+// Said once per file: the first cell is where to look.
+void warnLossy(const Wk1Export &exporter, const char *wk1Path, const wk1_options *options) {
+    if (exporter.lossyCells() == 0) return;
+    char cell[16];
+    const int letters = sheetfile::formula::writeColumnLetters(cell, exporter.firstLossyCol());
+    std::snprintf(cell + letters, sizeof cell - size_t(letters), "%d", exporter.firstLossyRow() + 1);
+    const int more = exporter.lossyCells() - 1;
+    const std::string others = more ? " and " + std::to_string(more) + " more" : "";
+    wkswin_printf("Writing '%s': code page %s lacks characters of cell %s%s; they are written "
+                  "as '?'.",
+                  wk1Path, codePageName(options), cell, others.c_str());
+}
+
+int exportRecords(lfile *handle, const char *qsfPath, const char *wk1Path,
+                  const wk1_options *options, std::vector<unsigned char> &out) {
+    CodePage codePage;
+    if (!openCodePage(codePage, options)) return WK1_CONVERT_UNKNOWN_CODE_PAGE;
+    Wk1Export exporter(codePage, options && options->absolute_references
+                                     ? ReferenceForm::absolute
+                                     : ReferenceForm::relative);
     ConvertFault fault;
     while (wksnextr(handle) != -1) {
         const uint16_t type = uint16_t(wks_record_type(handle));
@@ -34,6 +66,7 @@ int exportRecords(lfile *handle, const char *qsfPath, std::vector<unsigned char>
         return WK1_CONVERT_DAMAGED;
     }
     exporter.finish(out);
+    warnLossy(exporter, wk1Path, options);
     return 0;
 }
 
@@ -64,6 +97,19 @@ int writeNative(const std::vector<unsigned char> &native, const char *qsfPath) {
 extern "C" {
 
 int qsf_to_wk1(const char *qsfPath, const char *wk1Path) {
+    return qsf_to_wk1_with(qsfPath, wk1Path, nullptr);
+}
+
+int wk1_to_qsf(const char *wk1Path, const char *qsfPath) {
+    return wk1_to_qsf_with(wk1Path, qsfPath, nullptr);
+}
+
+int wk1_code_page_known(const char *name) {
+    CodePage codePage;
+    return codePage.open(name) ? 1 : 0;
+}
+
+int qsf_to_wk1_with(const char *qsfPath, const char *wk1Path, const wk1_options *options) {
     if (!qsfPath || !wk1Path) return WK1_CONVERT_CANNOT_READ;
     try {
         alignas(8) unsigned char storage[LFILE_STORAGE_SIZE];
@@ -75,7 +121,7 @@ int qsf_to_wk1(const char *qsfPath, const char *wk1Path) {
         std::vector<unsigned char> out;
         int result;
         try {
-            result = exportRecords(handle, qsfPath, out);
+            result = exportRecords(handle, qsfPath, wk1Path, options, out);
         } catch (const std::bad_alloc &) {
             wksclose(handle);
             throw;
@@ -93,9 +139,11 @@ int qsf_to_wk1(const char *qsfPath, const char *wk1Path) {
     }
 }
 
-int wk1_to_qsf(const char *wk1Path, const char *qsfPath) {
+int wk1_to_qsf_with(const char *wk1Path, const char *qsfPath, const wk1_options *options) {
     if (!wk1Path || !qsfPath) return WK1_CONVERT_CANNOT_READ;
     try {
+        CodePage codePage;
+        if (!openCodePage(codePage, options)) return WK1_CONVERT_UNKNOWN_CODE_PAGE;
         std::shared_ptr<const std::vector<unsigned char>> bytes = readWholeFile(wk1Path);
         if (!bytes) {
             wkswin_printf("Cannot open file '%s' for reading.", wk1Path);
@@ -104,7 +152,7 @@ int wk1_to_qsf(const char *wk1Path, const char *qsfPath) {
         std::vector<unsigned char> native;
         native.reserve(bytes->size() + bytes->size() / 2);
         ConvertFault fault;
-        if (!importWk1(bytes->data(), bytes->size(), native, fault)) {
+        if (!importWk1(bytes->data(), bytes->size(), codePage, native, fault)) {
             wkswin_printf("Cannot read WK1 file '%s': at byte %zu: %s.", wk1Path, fault.offset,
                           fault.what.c_str());
             return WK1_CONVERT_DAMAGED;

@@ -8,10 +8,12 @@
 #include "wk1/program_walk.h"
 #include "wk1/record_cursor.h"
 #include "wk1/records.h"
+#include "wk1/special_values.h"
 
 namespace sheetfile::wk1conv {
 
-Wk1Export::Wk1Export() = default;
+Wk1Export::Wk1Export(CodePage &codePage, ReferenceForm form)
+    : codePage_(codePage), form_(form) {}
 
 bool Wk1Export::take(uint16_t type, const unsigned char *data, size_t length,
                      ConvertFault &fault) {
@@ -48,28 +50,72 @@ bool Wk1Export::takeCell(uint16_t type, const unsigned char *data, size_t length
     const bool followsItsFormula = cell.col == lastFormulaCol_ && cell.row == lastFormulaRow_;
     lastFormulaCol_ = lastFormulaRow_ = -1;
     if (type == wk1::REC_STRING) {
-        // Other programs take a text result for the formula just before it,
-        // and read its text as it stands: the engine's alignment prefix goes.
-        if (!followsItsFormula) return true;
-        scratch_.assign(body, body + cell.used);
-        const unsigned char first = scratch_[kBodyContent];
-        if (first == '\'' || first == '"' || first == '^')
-            scratch_.erase(scratch_.begin() + kBodyContent);
-        appendRecord(cells_, type, scratch_.data(), scratch_.size());
+        if (followsItsFormula) takeTextResult(body, cell);
         return true;
     }
     if (type == wk1::REC_FORMULA) {
-        scratch_.assign(body, body + cell.used);
-        const int code = wk1::readU16(body + kFormulaCodeLength);
-        writeReferencesLong(scratch_.data() + kFormulaCode, code, cell.col, cell.row);
-        appendRecord(cells_, type, scratch_.data(), scratch_.size());
-        lastFormulaCol_ = cell.col;
-        lastFormulaRow_ = cell.row;
+        if (!takeFormula(body, cell, fault)) return false;
+    } else if (type == wk1::REC_LABEL &&
+               !CodePage::keepsAsIs(bodyTextStart(body), cell.used - kBodyContent - 1)) {
+        const std::vector<unsigned char> out =
+            bodyWithText(body, inCodePage(bodyText(body, cell.used), cell));
+        appendRecord(cells_, type, out.data(), out.size());
+    } else if (type == wk1::REC_NUMBER && !specialValueProgram(valueBits(body)).empty()) {
+        takeSpecialValue(body, cell);
     } else {
         appendRecord(cells_, type, body, cell.used);
     }
     widenExtent(cell.col, cell.row);
     return true;
+}
+
+// Other programs take a text result for the formula just before it, and
+// read its text as it stands: the engine's alignment prefix goes.
+void Wk1Export::takeTextResult(const unsigned char *body, const CellBody &cell) {
+    std::string text = bodyText(body, cell.used);
+    if (!text.empty() && (text[0] == '\'' || text[0] == '"' || text[0] == '^')) text.erase(0, 1);
+    const std::vector<unsigned char> out = bodyWithText(body, inCodePage(text, cell));
+    appendRecord(cells_, wk1::REC_STRING, out.data(), out.size());
+}
+
+// ERR or NA as a number: other programs show their own for @ERR and @NA.
+void Wk1Export::takeSpecialValue(const unsigned char *body, const CellBody &cell) {
+    scratch_.assign(body, body + cell.used);
+    scratch_.resize(kFormulaCode);
+    const std::vector<unsigned char> out =
+        bodyWithProgram(scratch_.data(), specialValueProgram(valueBits(body)));
+    appendRecord(cells_, wk1::REC_FORMULA, out.data(), out.size());
+}
+
+bool Wk1Export::takeFormula(const unsigned char *body, const CellBody &cell, ConvertFault &fault) {
+    scratch_.assign(body, body + cell.used);
+    const int code = wk1::readU16(body + kFormulaCodeLength);
+    writeReferences(scratch_.data() + kFormulaCode, code, cell.col, cell.row, form_);
+    if (convertTexts(scratch_.data() + kFormulaCode, code,
+                     [&](const std::string &text) { return inCodePage(text, cell); }, program_)) {
+        if (program_.size() > size_t(wk1::kMaxFormulaCode))
+            return fault.set(0, "formula code longer than 1022 bytes in the code page");
+        scratch_ = bodyWithProgram(scratch_.data(), program_);
+    }
+    appendRecord(cells_, wk1::REC_FORMULA, scratch_.data(), scratch_.size());
+    lastFormulaCol_ = cell.col;
+    lastFormulaRow_ = cell.row;
+    return true;
+}
+
+std::string Wk1Export::inCodePage(const std::string &text, const CellBody &cell) {
+    bool lossy = false;
+    std::string out = codePage_.fromUtf8(text.data(), text.size(), &lossy);
+    if (!lossy) return out;
+    // A formula and its text result, or two texts of one formula, are one cell.
+    if (cell.col != lastLossyCol_ || cell.row != lastLossyRow_) ++lossyCells_;
+    if (lossyCells_ == 1) {
+        firstLossyCol_ = cell.col;
+        firstLossyRow_ = cell.row;
+    }
+    lastLossyCol_ = cell.col;
+    lastLossyRow_ = cell.row;
+    return out;
 }
 
 void Wk1Export::widenExtent(int col, int row) {

@@ -7,7 +7,9 @@
 #include "wk1/cell_body.h"
 #include "wk1/opcodes.h"
 #include "wk1/record_cursor.h"
+#include "wk1/program_walk.h"
 #include "wk1/records.h"
+#include "wk1/special_values.h"
 
 namespace sheetfile::wk1conv {
 namespace {
@@ -38,8 +40,8 @@ const char *checkName(const RecordView &r) {
 
 class Importer {
 public:
-    Importer(std::vector<unsigned char> &native, ConvertFault &fault)
-        : native_(native), fault_(fault) {}
+    Importer(std::vector<unsigned char> &native, CodePage &codePage, ConvertFault &fault)
+        : native_(native), codePage_(codePage), fault_(fault) {}
 
     // False when the record is damaged; sets *done at EOF.
     bool take(const RecordView &r, bool *done) {
@@ -71,16 +73,53 @@ private:
         return true;
     }
 
-    // Builds the native record of a checked cell body in `out`.
+    // Builds the native record of a cell body in `out`, its texts in UTF-8.
     bool nativeCell(const RecordView &r, CellBody &cell, std::vector<unsigned char> &out) {
         if (const char *bad = checkCellBody(r.type, r.data, r.length, cell))
             return fault_.set(r.offset, bad);
-        const size_t size = size_t(wk1::cellhead::kFormat) + cell.used;
+        const unsigned char *body = r.data;
+        size_t used = cell.used;
+        if (!utf8Body(r, cell)) return false;
+        if (!body_.empty()) body = body_.data(), used = body_.size();
+        const size_t size = size_t(wk1::cellhead::kFormat) + used;
         if (size > size_t(LFILE_DATA_CAPACITY))
             return fault_.set(r.offset, "cell record too long for a worksheet record");
         out.assign(size, 0);
         out[wk1::cellhead::kDecimals] = wk1::kDefaultDecimals;
-        std::memcpy(out.data() + wk1::cellhead::kFormat, r.data, cell.used);
+        std::memcpy(out.data() + wk1::cellhead::kFormat, body, used);
+        return true;
+    }
+
+    // The checked body with its texts in UTF-8 in body_, or body_ empty when
+    // it holds none that change.
+    bool utf8Body(const RecordView &r, const CellBody &cell) {
+        body_.clear();
+        const bool isText = r.type == wk1::REC_LABEL || r.type == wk1::REC_STRING;
+        if (isText && !CodePage::keepsAsIs(bodyTextStart(r.data), cell.used - kBodyContent - 1)) {
+            const std::string text = bodyText(r.data, cell.used);
+            body_ = bodyWithText(r.data, codePage_.toUtf8(text.data(), text.size()));
+        } else if (r.type == wk1::REC_FORMULA) {
+            const int code = wk1::readU16(r.data + kFormulaCodeLength);
+            auto toUtf8 = [&](const std::string &text) {
+                return codePage_.toUtf8(text.data(), text.size());
+            };
+            if (convertTexts(r.data + kFormulaCode, code, toUtf8, program_)) {
+                if (program_.size() > size_t(wk1::kMaxFormulaCode))
+                    return fault_.set(r.offset, "formula code longer than 1022 bytes in UTF-8");
+                body_ = bodyWithProgram(r.data, program_);
+            }
+        }
+        return true;
+    }
+
+    // The formula @ERR or @NA holding our value for it stands for a number
+    // cell holding that value (see special_values.h).
+    bool takeSpecialValue(const RecordView &r) {
+        const int code = wk1::readU16(r.data + kFormulaCodeLength);
+        const uint64_t bits = valueBits(r.data);
+        if (!standsForItsValue(r.data + kFormulaCode, code, bits)) return false;
+        scratch_.resize(size_t(wk1::kNumberLength));
+        appendRecord(native_, wk1::REC_NUMBER, scratch_.data(), scratch_.size());
         return true;
     }
 
@@ -88,6 +127,7 @@ private:
         CellBody cell;
         if (!nativeCell(r, cell, scratch_)) return false;
         if (r.type == wk1::REC_FORMULA) {
+            if (takeSpecialValue(r)) return true;
             formula_.swap(scratch_);
             formulaCell_ = cell;
             hasFormula_ = true;
@@ -122,8 +162,9 @@ private:
     }
 
     std::vector<unsigned char> &native_;
+    CodePage &codePage_;
     ConvertFault &fault_;
-    std::vector<unsigned char> scratch_, formula_;
+    std::vector<unsigned char> scratch_, formula_, body_, program_;
     CellBody formulaCell_;
     bool hasFormula_ = false;
 };
@@ -143,11 +184,11 @@ bool checkBof(RecordCursor &cursor, ConvertFault &fault) {
 
 }  // namespace
 
-bool importWk1(const unsigned char *bytes, size_t size, std::vector<unsigned char> &native,
-               ConvertFault &fault) {
+bool importWk1(const unsigned char *bytes, size_t size, CodePage &codePage,
+               std::vector<unsigned char> &native, ConvertFault &fault) {
     RecordCursor cursor(bytes, size);
     if (!checkBof(cursor, fault)) return false;
-    Importer importer(native, fault);
+    Importer importer(native, codePage, fault);
     for (;;) {
         RecordView r;
         switch (cursor.next(r)) {

@@ -77,6 +77,11 @@ constexpr int kDefaultDecimals = 2;
 // text itself follows in a STRING record.
 constexpr unsigned long long kTextResultBits = 0x7FF1000000000000ull;
 
+// The stored values of ERR (+infinity) and NA (-infinity), in number cells
+// and as the last value of a formula cell.
+constexpr unsigned long long kErrBits = 0x7FF0000000000000ull;
+constexpr unsigned long long kNaBits = 0xFFF0000000000000ull;
+
 }  // namespace wk1
 
 #endif

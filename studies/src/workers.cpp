@@ -1,0 +1,292 @@
+// Running many points of a study: in this process, or in worker processes
+// that each hold their own copy of the loaded engine.
+//
+// Workers are processes rather than threads because the engine keeps state
+// for the whole process (the registry of engines, the tokenizer's position,
+// the linked-file state, the display buffer); a process of its own shares
+// none of it. On POSIX systems each worker is a fork of the caller taken
+// after the worksheet was loaded, so it starts at once. The workers take
+// chunks of consecutive points from a counter they share, so a worker on a
+// busy core takes fewer, and send each point's outputs back through a pipe.
+// The points keep their indices, so the table is the same for any number of
+// workers.
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define STUDIES_HAVE_FORK 1
+#endif
+
+#include "study_impl.h"
+
+namespace studies {
+
+int coreCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n ? int(n) : 1;
+}
+
+namespace {
+
+// The record of one point: index, status, then per output its kind and
+// number; a failed hook adds its code and message.
+struct RecordHead {
+    int64_t index;
+    int32_t status;  // 0, or the failed hook's exit code
+    int32_t messageLength;
+};
+
+void storePoint(PointTable *table, long index, const std::vector<Value> &values) {
+    const long row = index - table->first;
+    std::copy(values.begin(), values.end(), table->values.begin() + size_t(row) * table->outputs);
+    table->done[size_t(row)] = 1;
+    ++table->completed;
+}
+
+bool stopRequested(const RunOptions &o) { return o.cancel && o.cancel->load(); }
+
+Status runHere(Study &study, long first, long last, const PointFn &point, const RunOptions &o,
+               PointTable *table, const PointHook &hook) {
+    std::vector<double> in(study.inputs().size());
+    std::vector<Value> out;
+    const long total = last - first;
+    for (long i = first; i < last; ++i) {
+        if (stopRequested(o) || (o.progress && !o.progress(i - first, total))) {
+            table->cancelled = true;
+            return Status::failure(kCancelled, "stopped");
+        }
+        point(i, in.data());
+        study.evaluate(in.data(), &out);
+        if (hook) {
+            Status s = hook(study.engine(), i);
+            if (!s.ok()) return s;
+        }
+        storePoint(table, i, out);
+    }
+    if (o.progress) o.progress(total, total);
+    return Status();
+}
+
+#if STUDIES_HAVE_FORK
+
+volatile std::sig_atomic_t gWorkerStop = 0;
+extern "C" void workerStopHandler(int) { gWorkerStop = 1; }
+
+bool writeAll(int fd, const char *p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The worker: evaluates [first, last) and writes a record per point. A
+// signal to stop lets the point under way finish (its publication whole).
+// The next points to evaluate, claimed from the counter all workers share.
+struct Claims {
+    std::atomic<long> *next;
+    long last, chunk;
+    bool take(long *a, long *b) {
+        *a = next->fetch_add(chunk);
+        if (*a >= last) return false;
+        *b = std::min(*a + chunk, last);
+        return true;
+    }
+};
+
+[[noreturn]] void workerMain(Study &study, Claims claims, const PointFn &point,
+                             const PointHook &hook, int fd) {
+    std::signal(SIGINT, workerStopHandler);
+    std::signal(SIGTERM, workerStopHandler);
+    std::vector<double> in(study.inputs().size());
+    std::vector<Value> out;
+    std::string buffer;
+    const size_t outputs = study.outputs().size();
+    int code = 0;
+    long i = 0, end = 0;
+    for (;;) {
+        if (i == end && (gWorkerStop || !claims.take(&i, &end))) break;
+        if (gWorkerStop) break;
+        point(i, in.data());
+        study.evaluate(in.data(), &out);
+        Status s = hook ? hook(study.engine(), i) : Status();
+        RecordHead head{i, s.code, int32_t(s.message.size())};
+        buffer.append(reinterpret_cast<const char *>(&head), sizeof head);
+        for (size_t k = 0; k < outputs; ++k) {
+            const char kind = char(out[k].kind);
+            buffer.append(&kind, 1);
+            buffer.append(reinterpret_cast<const char *>(&out[k].number), sizeof(double));
+        }
+        buffer.append(s.message);
+        ++i;
+        if (buffer.size() > 4096 || hook || i == end) {
+            if (!writeAll(fd, buffer.data(), buffer.size())) {
+                code = 74;
+                break;
+            }
+            buffer.clear();
+        }
+        if (!s.ok()) break;
+    }
+    if (!buffer.empty() && !writeAll(fd, buffer.data(), buffer.size())) code = 74;
+    ::close(fd);
+    ::_exit(code);
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string pending;
+};
+
+// Takes the whole records at the front of a worker's bytes.
+Status takeRecords(Worker &w, PointTable *table, size_t outputs) {
+    const size_t fixed = sizeof(RecordHead) + outputs * (1 + sizeof(double));
+    size_t at = 0;
+    Status failure;
+    std::vector<Value> values(outputs);
+    while (w.pending.size() - at >= fixed) {
+        RecordHead head;
+        std::memcpy(&head, w.pending.data() + at, sizeof head);
+        if (w.pending.size() - at < fixed + size_t(head.messageLength)) break;
+        const char *p = w.pending.data() + at + sizeof head;
+        for (size_t k = 0; k < outputs; ++k, p += 1 + sizeof(double)) {
+            values[k].kind = ValueKind(static_cast<unsigned char>(p[0]));
+            std::memcpy(&values[k].number, p + 1, sizeof(double));
+        }
+        if (head.status == 0)
+            storePoint(table, long(head.index), values);
+        else if (failure.ok())
+            failure = Status::failure(head.status, std::string(p, size_t(head.messageLength)));
+        at += fixed + size_t(head.messageLength);
+    }
+    w.pending.erase(0, at);
+    return failure;
+}
+
+Status runForked(Study &study, long first, long last, int jobs, const PointFn &point,
+                 const RunOptions &o, PointTable *table, const PointHook &hook) {
+    std::vector<Worker> workers(static_cast<size_t>(jobs));
+    const long n = last - first;
+    void *shared = ::mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return Status::failure(74, "cannot start the workers");
+    struct Unmap {
+        void *p;
+        ~Unmap() { ::munmap(p, sizeof(std::atomic<long>)); }
+    } unmap{shared};
+    // A point that publishes is its own chunk; plain points go in chunks
+    // small enough to keep every worker busy to the end.
+    const long chunk = hook ? 1 : std::max(1L, std::min(256L, n / (long(jobs) * 16)));
+    static_assert(std::atomic<long>::is_always_lock_free, "the shared counter needs no lock");
+    Claims claims{new (shared) std::atomic<long>(first), last, chunk};
+    std::fflush(nullptr);
+    for (int w = 0; w < jobs; ++w) {
+        int fds[2];
+        if (::pipe(fds) != 0) return Status::failure(74, "cannot start the workers");
+        const pid_t pid = ::fork();
+        if (pid < 0) return Status::failure(74, "cannot start the workers");
+        if (pid == 0) {
+            ::close(fds[0]);
+            for (int k = 0; k < w; ++k) ::close(workers[size_t(k)].fd);
+            workerMain(study, claims, point, hook, fds[1]);
+        }
+        ::close(fds[1]);
+        workers[size_t(w)].pid = pid;
+        workers[size_t(w)].fd = fds[0];
+    }
+    Status failure;
+    const size_t outputs = study.outputs().size();
+    bool stopping = false;
+    auto stopAll = [&] {
+        if (stopping) return;
+        stopping = true;
+        for (Worker &w : workers) ::kill(w.pid, SIGTERM);
+    };
+    char bytes[65536];
+    for (;;) {
+        std::vector<pollfd> polls;
+        for (Worker &w : workers)
+            if (w.fd >= 0) polls.push_back(pollfd{w.fd, POLLIN, 0});
+        if (polls.empty()) break;
+        const int ready = ::poll(polls.data(), nfds_t(polls.size()), 200);
+        if (ready < 0 && errno != EINTR) break;
+        for (const pollfd &p : polls) {
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker &w = *std::find_if(workers.begin(), workers.end(),
+                                      [&](const Worker &x) { return x.fd == p.fd; });
+            const ssize_t got = ::read(w.fd, bytes, sizeof bytes);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(w.fd);
+                w.fd = -1;
+                continue;
+            }
+            w.pending.append(bytes, size_t(got));
+            Status s = takeRecords(w, table, outputs);
+            if (!s.ok() && failure.ok()) {
+                failure = s;
+                stopAll();
+            }
+        }
+        if (!stopping && (stopRequested(o) || (o.progress && !o.progress(table->completed, n)))) {
+            table->cancelled = true;
+            stopAll();
+        }
+    }
+    bool workerFailed = false;
+    for (Worker &w : workers) {
+        int status = 0;
+        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workerFailed = true;
+    }
+    if (!failure.ok()) return failure;
+    if (table->cancelled || stopRequested(o)) {
+        table->cancelled = true;
+        return Status::failure(kCancelled, "stopped");
+    }
+    if (workerFailed || table->completed != n)
+        return Status::failure(74, "a worker stopped before its points were done");
+    if (o.progress) o.progress(n, n);
+    return Status();
+}
+
+#endif
+
+}  // namespace
+
+Status Study::run(long total, const PointFn &point, const RunOptions &options, PointTable *table,
+                  const PointHook &hook) {
+    long first = 0, last = 0;
+    shardSlice(total, options.shard, &first, &last);
+    table->first = first;
+    table->outputs = int(outputs().size());
+    table->values.assign(size_t(last - first) * size_t(table->outputs), Value());
+    table->done.assign(size_t(last - first), 0);
+    table->completed = 0;
+    table->cancelled = false;
+    int jobs = options.jobs > 0 ? options.jobs : coreCount();
+    jobs = int(std::min<long>(jobs, std::max<long>(1, last - first)));
+#if STUDIES_HAVE_FORK
+    if (jobs > 1) return runForked(*this, first, last, jobs, point, options, table, hook);
+#endif
+    // Without worker processes on this platform the points run here, one
+    // after another, with the same results.
+    return runHere(*this, first, last, point, options, table, hook);
+}
+
+}  // namespace studies
