@@ -309,9 +309,12 @@ bool CQuire::putResultChecked(short col, short row, ResultType *result, const ch
         case TYPE_NUMBER: return ssPutValue(col, row, result->value) == 1;
         case TYPE_ERR_RESULT:
         case TYPE_NA_RESULT: {
+            // Stored as recalculation stores it, and as a reload gives it
+            // back: a number holding the pattern, with its bit.
             MemCell *cell = ssGetCellAddr(col, row);
-            if (cell) cell->Flag |= result->type;
-            return cell != nullptr;
+            if (!cell) return false;
+            storeNumber(cell, result->type == TYPE_ERR_RESULT ? errDouble() : naDouble());
+            return true;
         }
         default: return true;
     }

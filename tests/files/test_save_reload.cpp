@@ -84,6 +84,12 @@ TEST_F(SaveReload, CellsThatOnceChangedComeBackAsTheyWere) {
          },
          TYPE_TEXT},
         {"an overflowing formula", [](CQuire &q) { formulaAt(q, 0, 0, "@EXP(1000)"); }, TYPE_ERR},
+        {"@ERR and @NA entered as formulas",
+         [](CQuire &q) {
+             formulaAt(q, 0, 0, "@ERR");
+             formulaAt(q, 0, 1, "@NA");
+         },
+         TYPE_ERR},
         {"infinity put as a number", [](CQuire &q) { q.ssPutValue(0, 0, HUGE_VAL); }, TYPE_ERR},
         {"minus infinity put as a number", [](CQuire &q) { q.ssPutValue(0, 0, -HUGE_VAL); },
          TYPE_NA},
