@@ -1,13 +1,13 @@
 // Numbers through delimited text: a sheet of numbers written by the export
-// and read back by the import gives, in every cell, the number the export
-// wrote there (the export writes six significant digits), and no other cell
-// with content. A number that is no finite double becomes ERR or NA wherever
-// it is stored, and stays so through the text.
+// and read back by the import gives, in every cell, the same double bit for
+// bit (zero comes back as zero: the export drops the sign of -0), and no
+// other cell with content. A number that is no finite double becomes ERR or
+// NA wherever it is stored, and comes back as ERR or NA, or as the label
+// naming it.
 //
 // Input: eight bytes per cell (a double's bits), laid out eight to a row;
 // the byte after the last whole double picks the separator.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,10 +26,12 @@ std::string exported(CQuire &q, const std::string &path, const char *separator) 
     return fuzz::readFile(path);
 }
 
-// What a cell reads as: its type code and number.
-unsigned char readCell(CQuire &q, short col, short row, double *value) {
-    char *text;
-    return q.ssGetCellValue(col, row, value, &text);
+// What a cell reads as: its type code and number (and text).
+unsigned char readCell(CQuire &q, short col, short row, double *value, std::string *text = nullptr) {
+    char *found;
+    const unsigned char type = q.ssGetCellValue(col, row, value, &found);
+    if (text) *text = found ? found : "";
+    return type;
 }
 
 }  // namespace
@@ -61,20 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const short col = short(i % kPerRow), row = short(i / kPerRow);
         double written, read;
         const unsigned char before = readCell(q, col, row, &written);
-        const unsigned char after = readCell(back, col, row, &read);
+        std::string label;
+        const unsigned char after = readCell(back, col, row, &read, &label);
         if (before != TYPE_NUMBER) {
-            // ERR and NA travel as the infinities they are stored as.
-            if (after != before) fuzz::fail("ERR or NA came back as another kind", text);
+            // ERR and NA are written by name and read back as those labels.
+            const char *name = before == TYPE_ERR ? "ERR" : "NA";
+            if (after != before && !(after == TYPE_TEXT && label == name))
+                fuzz::fail("ERR or NA came back as another kind", text);
             continue;
         }
         if (written == 0) {
             if (after != TYPE_NUMBER || read != 0) fuzz::fail("a zero came back changed", text);
             continue;
         }
-        char field[32];
-        std::snprintf(field, sizeof field, "%g", written);
-        if (after != TYPE_NUMBER || read != std::strtod(field, nullptr))
-            fuzz::fail("a number came back as another", std::string(field) + "\n" + text);
+        if (after != TYPE_NUMBER || std::memcmp(&read, &written, 8) != 0)
+            fuzz::fail("a number came back as another", std::to_string(written) + "\n" + text);
     }
     // The import adds empty cells (the field after each line's last separator,
     // the line after the last newline), but nothing with content.
