@@ -84,7 +84,10 @@ def test_workers_publish_to_postgresql(client, plant_path):
                          publish=["CASHFLOW.TXT"], database=server, project=project)
     sql = (f"SELECT case_no, COUNT(*) FROM dbo.W_Results WHERE project = {project} "
            "GROUP BY case_no ORDER BY case_no")
+    # psql is an outside program: it runs without the sanitizer runtime the
+    # interpreter may have been started with, and may not hang the suite.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     out = subprocess.run(["psql", server, "-At", "-F", " ", "-c", sql], capture_output=True,
-                         text=True, check=True).stdout.split("\n")
+                         text=True, check=True, env=env, timeout=60).stdout.split("\n")
     rows = dict(tuple(map(int, line.split())) for line in out if line)
     assert sorted(rows) == [1, 2, 3] and len(set(rows.values())) == 1

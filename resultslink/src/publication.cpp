@@ -12,14 +12,26 @@ namespace {
 
 std::atomic<int> gFailInsertAt{0};  // 0: no injected failure; for every thread
 
-// What the latest publication of this thread did.
+// What the latest publication of this thread did. Thread-local state is
+// kept trivially destructible: a thread_local with a destructor in a DLL
+// hangs the process at its exit with the MinGW runtime.
+constexpr size_t kMaxTables = 8;  // more than any report names
 struct LastPublication {
-    int inserts = 0;  // attempted
-    int rows = -1;    // committed, -1: failed or none
-    std::vector<std::pair<const Table *, int>> tables;
-    std::string database;
+    int inserts;  // attempted
+    int rows;     // committed, -1: failed or none
+    size_t tableCount;
+    const Table *tables[kMaxTables];
+    int counts[kMaxTables];
+    char database[1024];  // as shown to the user, cut to fit
 };
-thread_local LastPublication gLast;
+const LastPublication kNoPublication = {0, -1, 0, {}, {}, ""};
+thread_local LastPublication gLast = kNoPublication;
+
+void copyCut(char *to, size_t size, const std::string &text) {
+    const size_t n = std::min(text.size(), size - 1);
+    text.copy(to, n);
+    to[n] = '\0';
+}
 
 // Rows that share one INSERT: a row item list has at most 256 items, so a
 // W_Results call is one statement, well within both databases' limits on
@@ -101,22 +113,22 @@ void tell(const Target &target, const std::string &message) {
 
 void failInsertAt(int n) { gFailInsertAt = n; }
 int insertCount() { return gLast.inserts; }
-void forgetLastPublication() { gLast = LastPublication(); }
+void forgetLastPublication() { gLast = kNoPublication; }
 int lastPublishedRows() { return gLast.rows; }
 int lastPublishedRows(const Table &table) {
     if (gLast.rows < 0) return -1;
-    for (const auto &counted : gLast.tables)
-        if (counted.first == &table) return counted.second;
+    for (size_t i = 0; i < gLast.tableCount; ++i)
+        if (gLast.tables[i] == &table) return gLast.counts[i];
     return -1;
 }
-const std::string &lastPublishedDatabase() { return gLast.database; }
+const char *lastPublishedDatabase() { return gLast.database; }
 
 std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
                                                int project, int caseNo,
                                                const Description &description) {
     forgetLastPublication();
     Target target = databaseTarget();
-    gLast.database = target.shown;
+    copyCut(gLast.database, sizeof gLast.database, target.shown);
     if (!target.unsupported.empty()) {
         tell(target, "a " + target.unsupported +
                          ":// database is not supported by this build; RESULTSLINK_DB takes " +
@@ -282,7 +294,11 @@ void Publication::insertRows(const Table &table, const std::vector<Param> *rows,
 void Publication::close() {
     if (!failed_ && recordPublication() && db_->script("COMMIT")) {
         gLast.rows = gLast.inserts;
-        gLast.tables = tables_;
+        gLast.tableCount = std::min(tables_.size(), kMaxTables);
+        for (size_t i = 0; i < gLast.tableCount; ++i) {
+            gLast.tables[i] = tables_[i].first;
+            gLast.counts[i] = tables_[i].second;
+        }
         return;
     }
     if (!failed_ && failure_.empty()) failure_ = "cannot commit: " + db_->lastError();

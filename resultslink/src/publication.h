@@ -77,7 +77,7 @@ void tell(const Target &target, const std::string &message);
 int lastPublishedRows();
 int lastPublishedRows(const Table &table);
 void forgetLastPublication();
-const std::string &lastPublishedDatabase();
+const char *lastPublishedDatabase();
 
 // Test hooks: fail the n-th insert of each publication; inserts attempted.
 void failInsertAt(int n);

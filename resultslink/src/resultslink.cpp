@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -15,8 +16,17 @@ using namespace resultslink;
 
 namespace {
 
-// Each thread publishes on its own: a case study runs many at once.
-thread_local std::unique_ptr<Publication> gPublication;
+// Each thread publishes on its own: a case study runs many at once. The
+// thread-local state has no destructor (one in a DLL hangs the process at
+// exit with the MinGW runtime): the publication is deleted by the calls that
+// end it, and a thread that ends with one open leaves it to the database to
+// roll back when the process ends.
+thread_local Publication *gPublication = nullptr;
+
+void endPublication() {
+    delete gPublication;
+    gPublication = nullptr;
+}
 
 // The thread's own project and case (ResultsDbUseCase), used in place of the
 // settings while set.
@@ -26,8 +36,32 @@ struct CaseOverride {
 };
 thread_local CaseOverride gCaseOverride;
 
-// What ResultsDbDescribe said about the thread's next publication.
-thread_local Description gNextDescription;
+// What ResultsDbDescribe said about the thread's next publication, in
+// buffers of fixed size (see above); texts are cut to fit.
+struct PendingDescription {
+    char report[64];
+    char source[4096];
+    char version[64];
+    bool append;
+};
+thread_local PendingDescription gNextDescription = {"", "", "", false};
+
+void copyCut(char *to, size_t size, const char *text) {
+    const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
+    if (n) std::memcpy(to, text, n);
+    to[n] = '\0';
+}
+
+// The pending description, taken once.
+Description takeDescription() {
+    Description d;
+    d.report = gNextDescription.report;
+    d.source = gNextDescription.source;
+    d.version = gNextDescription.version;
+    d.append = gNextDescription.append;
+    gNextDescription = PendingDescription{"", "", "", false};
+    return d;
+}
 
 // A build without any database publishes nothing, and says so once.
 bool noDatabaseBuilt() {
@@ -95,21 +129,20 @@ extern "C" {
 int OpenResultsDb(const char *const *tables, int project, int caseNo) {
     try {
         forgetLastPublication();
-        const Description description = gNextDescription;
-        gNextDescription = Description();
+        const Description description = takeDescription();
         if (noDatabaseBuilt()) return 0;
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
-            gPublication.reset();
+            endPublication();
         }
         int keyProject, keyCase;
         std::vector<const Table *> named;
         if (!publicationKey(project, caseNo, keyProject, keyCase) || !tablesNamed(tables, named))
             return 0;
-        gPublication = Publication::open(named, keyProject, keyCase, description);
+        gPublication = Publication::open(named, keyProject, keyCase, description).release();
         return gPublication ? 1 : 0;
     } catch (const std::exception &) {
-        gPublication.reset();
+        endPublication();
         return 0;
     }
 }
@@ -167,19 +200,15 @@ void CloseResultsDb(void) {
         if (gPublication) gPublication->close();
     } catch (const std::exception &) {
     }
-    gPublication.reset();
+    endPublication();
 }
 
 void ResultsDbDescribe(const char *report, const char *source, const char *version,
                        int append) {
-    try {
-        gNextDescription.report = report ? report : "";
-        gNextDescription.source = source ? source : "";
-        gNextDescription.version = version ? version : "";
-        gNextDescription.append = append != 0;
-    } catch (const std::exception &) {
-        gNextDescription = Description();
-    }
+    copyCut(gNextDescription.report, sizeof gNextDescription.report, report);
+    copyCut(gNextDescription.source, sizeof gNextDescription.source, source);
+    copyCut(gNextDescription.version, sizeof gNextDescription.version, version);
+    gNextDescription.append = append != 0;
 }
 
 int ResultsDbAvailable(void) { return sqliteBuiltIn() || postgresBuiltIn() ? 1 : 0; }
@@ -192,10 +221,7 @@ void ResultsDbUseCase(int project, int caseNo) {
 
 int ResultsDbLastPublication(char *database, int size) {
     if (database && size > 0) {
-        const std::string &where = lastPublishedDatabase();
-        size_t n = std::min(where.size(), static_cast<size_t>(size) - 1);
-        where.copy(database, n);
-        database[n] = '\0';
+        copyCut(database, static_cast<size_t>(size), lastPublishedDatabase());
     }
     return lastPublishedRows();
 }

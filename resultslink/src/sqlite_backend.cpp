@@ -25,13 +25,16 @@ std::string numberedPlaceholders(const std::string &sql) {
 
 class SqliteBackend : public Backend {
 public:
-    // Write-ahead logging lets readers go on while a publication is written
-    // and makes a commit cheaper. Where the file system cannot share the log
-    // (a network drive), SQLite stays in its rollback journal, which is as
+    // Write-ahead logging lets readers go on while a publication is written.
+    // Its commits are synced at checkpoints rather than one by one: a
+    // publication is still whole or absent after any crash, and only a
+    // power cut may lose the last ones. Where the file system cannot share
+    // the log (a network drive), SQLite stays in its rollback journal, as
     // safe, only slower.
     explicit SqliteBackend(sqlite3 *db) : db_(db) {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     ~SqliteBackend() override {
         for (auto &entry : statements_) sqlite3_finalize(entry.second);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli_run.h"
+#include "outside_check.h"
 #include "results_rows.h"
 #include "resultslink.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         Cli::SetUp();
         db.emplace(ResultsDbKind::SQLite);
-        if (!db->available()) GTEST_SKIP() << db->why();
+        if (!db->available()) QUIRE_SKIP_OUTSIDE_CI(db->why());
         dir = scratch("export");
         std::filesystem::create_directories(dir + "/reports");
         // The program runs in `dir`: the database is named in full.

@@ -176,7 +176,16 @@ TEST_P(PlantPublishing, EveryReportReachesItsTables) {
     EXPECT_TRUE(has(y, {"UTILITIES COSTS - Potable  Water", "Potable  Water", "0.5", "0.0015"}));
     EXPECT_TRUE(has(y, {"OPERATING LABOR AND MAINTENANCE COSTS - Supervision",
                         "Supervision  (% of operating labour)", "20", ""}));
-    EXPECT_TRUE(has(db.rows("W", project, 0), {"Net present value", "kUSD", "14553.365265861752"}));
+    // Every digit of the NPV is published; its last ones depend on the C
+    // library's pow, so the value is compared, not the text.
+    bool npvFound = false;
+    for (const ResultRow &r : db.rows("W", project, 0))
+        if (r.size() >= 3 && r[0] == "Net present value" && r[1] == "kUSD") {
+            npvFound = true;
+            EXPECT_NEAR(std::stod(r[2]), 14553.365265861752, 1e-9) << r[2];
+            EXPECT_GE(r[2].size(), 16u) << r[2] << ": not every digit";
+        }
+    EXPECT_TRUE(npvFound);
     EXPECT_TRUE(has(db.rows("V", project, 0), {"GENERAL", "Capacity  (t/yr)", "50000"}));
     EXPECT_TRUE(has(db.rows("Y_CapitalSummary", project, 0),
                     {"Esterification reactor", "R-101", "Stirred tank", "SS316", "40 m3", "1450",

@@ -19,11 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "outside_check.h"
 #include "results_rows.h"
 #include "resultslink.h"
 #include "run_program.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,20 +112,10 @@ CaseState readCase(const ScopedResultsDb &db, int project, int caseNo) {
     return {tag, ""};
 }
 
-#ifndef _WIN32
-
 // A publisher started in the background; one still running when the test
 // ends is killed.
 class Publisher {
 public:
-    Publisher(const Publisher &) = delete;
-    Publisher &operator=(const Publisher &) = delete;
-    ~Publisher() {
-        if (pid_ > 0) {
-            kill();
-            wait();
-        }
-    }
     Publisher(int project, int first, int count, int rounds, const std::string &tag, int pauseMs) {
         const std::string self = buildProgram("tests", "resultslink_test_load");
         std::vector<std::string> args = {self,
@@ -135,43 +129,76 @@ public:
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
+        start(self, argv.data());
     }
-    bool started() const { return pid_ > 0; }
-    void kill() const { ::kill(pid_, SIGKILL); }
+    Publisher(const Publisher &) = delete;
+    Publisher &operator=(const Publisher &) = delete;
+    ~Publisher() {
+        if (running_) {
+            kill();
+            wait();
+        }
+    }
+    bool started() const { return running_; }
     // The exit code, or -1 when it was killed or never started.
     int wait() {
-        int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!running_) return -1;
+        running_ = false;
+        const int code = collect();
+        return killed_ ? -1 : code;
+    }
+
+#ifdef _WIN32
+    void kill() {
+        killed_ = true;
+        TerminateProcess(reinterpret_cast<HANDLE>(process_), 9);
     }
 
 private:
-    pid_t pid_ = -1;
-};
+    // The arguments hold no blanks, so they need no quoting.
+    void start(const std::string &self, char **argv) {
+        process_ = _spawnv(_P_NOWAIT, self.c_str(), argv);
+        running_ = process_ != -1;
+    }
+    int collect() {
+        int status = 0;
+        return _cwait(&status, process_, 0) == -1 ? -1 : status;
+    }
+    intptr_t process_ = -1;
+#else
+    void kill() {
+        killed_ = true;
+        ::kill(pid_, SIGKILL);
+    }
 
+private:
+    void start(const std::string &self, char **argv) {
+        running_ = posix_spawn(&pid_, self.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    int collect() {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t pid_ = -1;
 #endif
+    bool running_ = false;
+    bool killed_ = false;
+};
 
 class LoadTest : public ::testing::TestWithParam<ResultsDbKind> {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the load tests start publishers with POSIX calls: not on this platform";
-#endif
         if (!ResultsDbAvailable()) GTEST_SKIP() << "this build has no results database";
         // The publishers inherit the setting and the folder, and so reach
         // the same database.
         db.emplace(GetParam());
-        if (!db->available()) GTEST_SKIP() << db->why();
+        if (!db->available()) QUIRE_SKIP_OUTSIDE_CI(db->why());
     }
 
     std::optional<ScopedResultsDb> db;
     const int project = testProject();
 };
-
-#ifndef _WIN32
 
 // 16 processes publish 20 cases each, while 4 more publish one shared case
 // over and over: every process succeeds, every case ends whole, and the
@@ -230,8 +257,6 @@ TEST_P(LoadTest, KilledPublishersLeaveOnlyWholePublications) {
         EXPECT_EQ(readCase(*db, project, 200 + c).tag, "after");
     }
 }
-
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Databases, LoadTest,
                          ::testing::Values(ResultsDbKind::SQLite, ResultsDbKind::PostgreSQL),

@@ -419,6 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, ResultsDbTest,
 // Connecting fails at once here (no server at that socket), and the message
 // names the database with every spelling of the password masked.
 TEST(ResultsDbPassword, FailedConnectionMasksThePassword) {
+    if (!ResultsDbAvailable()) GTEST_SKIP() << "this build has no results database";
     struct Case {
         const char *uri;
         const char *secret;
