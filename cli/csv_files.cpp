@@ -149,8 +149,8 @@ int readCsv(CQuire &, const std::string &path, char, Reporter &report) {
 int writeCsv(CQuire &engine, const std::string &path, char separator, Reporter &report) {
     std::string out;
     const RangeType u = engine.usedRange;
-    for (short r = u.row1; r <= u.row2 && u.col1 <= u.col2; ++r) {
-        for (short c = u.col1; c <= u.col2; ++c) {
+    for (int r = u.row1; r <= u.row2 && u.col1 <= u.col2; ++r) {
+        for (int c = u.col1; c <= u.col2; ++c) {
             if (c > u.col1) out += separator;
             out += csvField(fieldText(engine, c, r), separator);
         }

@@ -41,8 +41,8 @@ bool warnUnreadableLinks(CQuire &engine, const std::string &name, Reporter &repo
     std::set<std::string> told;
     bool found = false;
     const RangeType u = engine.usedRange;
-    for (short r = u.row1; r <= u.row2 && engine.sheet; ++r)
-        for (short c = u.col1; c <= u.col2; ++c) {
+    for (int r = u.row1; r <= u.row2 && engine.sheet; ++r)
+        for (int c = u.col1; c <= u.col2; ++c) {
             MemCell *cell = engine.ssGetCellAddr(c, r);
             if (!cell || !(cell->Flag & CELL_ERR) || cell->formIndex < 0) continue;
             const CellView v = viewCell(engine, c, r, true);

@@ -85,9 +85,10 @@ int openStoredValues(CQuire &engine, const std::string &path, const std::string 
 bool reportTextsAvoidSeparator(CQuire &engine, const std::string &path, const std::string &sep,
                          Reporter &report) {
     const auto &u = engine.usedRange;
-    for (short r = u.row1; r <= u.row2; ++r)
-        for (short c = u.col1; c <= u.col2; ++c) {
-            const CellView v = viewCell(engine, c, r, false);
+    // int counters: a short one never passes a last row of 32,767.
+    for (int r = u.row1; r <= u.row2; ++r)
+        for (int c = u.col1; c <= u.col2; ++c) {
+            const CellView v = viewCell(engine, short(c), short(r), false);
             const bool text = v.kind == CellKind::Label ||
                               (v.kind == CellKind::Formula && !v.hasNumber && !v.err && !v.na);
             if (!text || v.text.find(sep) == std::string::npos) continue;

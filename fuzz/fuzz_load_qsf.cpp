@@ -9,50 +9,20 @@
 // Input: the records of a file (type, length, data ...), put behind a valid
 // header block; an input that starts with the file magic is taken whole, so
 // that the header block is fuzzed as well.
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "CQuire.h"
+#include "fuzz_files.h"
 #include "fuzz_support.h"
 #include "sheetfile.h"
 
 namespace {
 
-const char kMagic[] = "\x89QSF\r\n\x1A\n";
+using fuzz::readFile;
+using fuzz::writeFile;
 
-std::string headerBlock() {
-    std::string h(kMagic, 8);
-    h += std::string("\x01\x00", 2);
-    h += char(QSF_HEADER_SIZE & 0xFF);
-    h += char(QSF_HEADER_SIZE >> 8);
-    return h + std::string(QSF_HEADER_SIZE, '\0');
-}
-
-// Scratch files of this process, in memory where the system offers it.
-std::string scratch(const char *name) {
-    static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return dir + "/fuzz_load_qsf_" + std::to_string(getpid()) + "_" + name;
-}
-
-void writeFile(const std::string &path, const std::string &bytes) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) fuzz::fail("cannot write scratch file", path);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string readFile(const std::string &path) {
-    std::string out;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
+std::string scratch(const char *name) { return fuzz::scratch("load_qsf", name); }
 
 // A saved file's bytes with the data of its range record (always the third
 // record) blanked.
@@ -67,8 +37,8 @@ std::string withoutRange(std::string bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = (fuzz::silenceEngine(), true);
     (void)ready;
-    std::string bytes(reinterpret_cast<const char *>(data), size);
-    if (bytes.compare(0, 4, kMagic, 4) != 0) bytes = headerBlock() + bytes;
+    const std::string bytes =
+        fuzz::worksheetBytes(std::string(reinterpret_cast<const char *>(data), size));
     std::string input = scratch("in.qsf"), first = scratch("a.qsf"), second = scratch("b.qsf"),
                 third = scratch("c.qsf");
     writeFile(input, bytes);

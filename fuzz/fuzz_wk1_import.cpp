@@ -5,16 +5,18 @@
 #include <string>
 
 #include "CQuire.h"
+#include "fuzz_files.h"
 #include "fuzz_support.h"
 #include "sheetfile.h"
 
 namespace {
 
-// Import and export put their temporary files in the current directory, so
-// each fuzzing process writes its input under a name of its own there.
+// Import and export put their temporary files in the current folder: each
+// fuzzing process works in a folder of its own.
 const std::string &inputName() {
     static const std::string name = [] {
         fuzz::silenceEngine();
+        fuzz::enterPrivateFolder("wk1_import");
         return "wk1_import_input_" + std::to_string(std::random_device()()) + ".wk1";
     }();
     return name;

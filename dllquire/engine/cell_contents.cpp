@@ -49,23 +49,23 @@ char *labelCopy(const char *text) {
 
 // ---- putting contents ------------------------------------------------------
 
+// A non-finite double makes the cell ERR or NA (storeNumber).
 short CQuire::ssPutValue(short col, short row, double value) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (!cell && !(cell = ssCreateCell(col, row))) return 0;
     dropText(cell);
-    cell->Flag |= CELL_NUMBER;
-    cell->value = value;
+    storeNumber(cell, value);
     cell->Flag |= CELL_UPDATED;
     return 1;
 }
 
 // The copy is made before the old text goes, so that a caller may pass the
-// cell's own text.
+// cell's own text. A label is no error: ERR and NA bits go with the number.
 short CQuire::ssPutLabel(short col, short row, const char *text) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (!cell && !(cell = ssCreateCell(col, row))) return 0;
     char *copy = labelCopy(text ? text : "");
-    cell->Flag &= ~CELL_NUMBER;
+    cell->Flag &= ~(CELL_NUMBER | CELL_ERROR_MASK);
     dropText(cell);
     if (!copy) {
         sslib_mem_err("ssPutLabel");

@@ -10,6 +10,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_value.h"
 #include "labels.h"
 #include "eval/special_values.h"
 #include "eval/small_programs.h"
@@ -308,9 +309,12 @@ bool CQuire::putResultChecked(short col, short row, ResultType *result, const ch
         case TYPE_NUMBER: return ssPutValue(col, row, result->value) == 1;
         case TYPE_ERR_RESULT:
         case TYPE_NA_RESULT: {
+            // Stored as recalculation stores it, and as a reload gives it
+            // back: a number holding the pattern, with its bit.
             MemCell *cell = ssGetCellAddr(col, row);
-            if (cell) cell->Flag |= result->type;
-            return cell != nullptr;
+            if (!cell) return false;
+            storeNumber(cell, result->type == TYPE_ERR_RESULT ? errDouble() : naDouble());
+            return true;
         }
         default: return true;
     }
@@ -363,8 +367,7 @@ void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultTy
         putTextResult(*this, col, row, result.text);
         return;
     }
-    cell->value = result.value;
-    cell->Flag |= CELL_NUMBER;
+    storeNumber(cell, result.value);
     if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) cell->Flag |= result.type;
 }
 
@@ -413,16 +416,6 @@ int CQuire::ssSpecial(int number) {
 
 // ---- putting a cell together with its format byte ------------------------------
 
-namespace {
-
-void markSpecialDouble(MemCell *cell, double value) {
-    uint64_t bits = bitsOfDouble(value);
-    if (bits == kErrBits) cell->Flag |= CELL_ERR;
-    if (bits == kNaBits) cell->Flag |= CELL_NA;
-}
-
-}  // namespace
-
 void CQuire::ssPutCellFormat(short col, short row, short format) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (cell) cell->format = static_cast<unsigned char>(format);
@@ -442,7 +435,6 @@ void CQuire::ssPutCellBlank(short col, short row, short format) {
 short CQuire::ssPutCellDbl(short col, short row, short format, double value) {
     ssDeleteCell(col, row);
     short rc = ssPutValue(col, row, value);
-    if (rc == 1) markSpecialDouble(ssGetCellAddr(col, row), value);
     ssPutCellFormat(col, row, format);
     return rc;
 }

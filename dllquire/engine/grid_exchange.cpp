@@ -7,6 +7,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_value.h"
 #include "labels.h"
 #include "sheetfile.h"
 
@@ -293,8 +294,9 @@ int CQuire::sslib_copy_one_cell_value_only(CQuire *source, short srcCol, short s
     if (!from) {
         ssDelContents(dc, dr);
     } else {
-        const bool number = (from->Flag & CELL_NUMBER) != 0;
-        const double value = number ? from->value : 0.0;
+        // An ERR or NA cell goes as its pattern, which the put makes ERR or NA again.
+        double value = 0.0;
+        const bool number = numberOf(from, &value);
         char *text = nullptr;
         bool ownText = false;
         if (!number && (from->Flag & CELL_TEXT) && from->text) {

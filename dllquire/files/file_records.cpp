@@ -80,10 +80,15 @@ void tellDamage(CQuire &q, const char *fileName, long offset, const char *what) 
     tell(q, text);
 }
 
-unsigned char errorBitsOf(uint64_t bits) {
-    if (bits == kErrBits) return CELL_ERR;
-    if (bits == kNaBits) return CELL_NA;
-    return 0;
+RangeType rangeOfRecord(const unsigned char *data) {
+    auto clip = [](short v, int last) { return short(v < 0 ? 0 : v > last ? last : v); };
+    return RangeType{clip(read16(data), wk1::kColumns - 1), clip(read16(data + 2), wk1::kRows - 1),
+                     clip(read16(data + 4), wk1::kColumns - 1),
+                     clip(read16(data + 6), wk1::kRows - 1)};
+}
+
+void dropErrorBits(CQuire &q, short col, short row) {
+    if (MemCell *cell = q.ssGetCellAddr(col, row)) cell->Flag &= ~CELL_ERROR_MASK;
 }
 
 void awaitTextResult(MemCell *cell) {

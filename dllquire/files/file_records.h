@@ -47,8 +47,12 @@ void tell(CQuire &q, const char *text);
 // "File 'NAME' is damaged at byte OFFSET: WHAT", told.
 void tellDamage(CQuire &q, const char *fileName, long offset, const char *what);
 
-// Flag bits for a number or last value holding the ERR or NA pattern.
-unsigned char errorBitsOf(uint64_t bits);
+// The range a range record gives, each bound clipped to the grid.
+RangeType rangeOfRecord(const unsigned char *data);
+
+// A later record of a cell says all of its value: the ERR or NA bits an
+// earlier record gave it go before the new value is put.
+void dropErrorBits(CQuire &q, short col, short row);
 
 // Marks a formula cell whose last value was the text-valued marker: its
 // text comes in the type-51 record that follows.

@@ -45,7 +45,8 @@ short putFormula(CQuire &q, lfile *h, short col, short row) {
         awaitTextResult(cell);
         return result;
     }
-    cell->Flag |= errorBitsOf(bits);
+    // The put turns the ERR and NA patterns, and any other value that is no
+    // finite number, into an ERR or NA result.
     return q.ssPutValue(col, row, doubleFromBits(bits));
 }
 
@@ -58,13 +59,11 @@ short putText(CQuire &q, lfile *h, short col, short row) {
 
 short putNumber(CQuire &q, lfile *h, short col, short row) {
     if (wks_record_length(h) < wk1::kNumberLength) return 0;
-    uint64_t bits = read64(recordData(h) + kSize);
-    short result = q.ssPutValue(col, row, doubleFromBits(bits));
-    if (result == 1) q.ssGetCellAddr(col, row)->Flag |= errorBitsOf(bits);
-    return result;
+    return q.ssPutValue(col, row, doubleFromBits(read64(recordData(h) + kSize)));
 }
 
 short putContent(CQuire &q, lfile *h, short type, short col, short row) {
+    dropErrorBits(q, col, row);
     switch (type) {
         case wk1::REC_BLANK: return q.ssPutBlank(col, row);
         case wk1::REC_INTEGER:
@@ -102,9 +101,7 @@ bool takeSetting(CQuire &q, lfile *h) {
         case wk1::REC_CALCORDER: q.calcOrder = d[0]; return true;
         case wk1::REC_PROTECT: q.protect = d[0]; return true;
         case wk1::REC_CALCCOUNT: q.CalcCount = static_cast<signed char>(d[0]); return true;
-        case wk1::REC_RANGE:
-            q.usedRange = RangeType{read16(d), read16(d + 2), read16(d + 4), read16(d + 6)};
-            return true;
+        case wk1::REC_RANGE: *q.sheet->fileRange = rangeOfRecord(d); return true;
         default: return false;
     }
 }
@@ -194,12 +191,18 @@ short CQuire::sslib_load_wks_file_Qv(RangeType *range) {
         return -1;
     }
     RangeType filter = range ? *range : RangeType{0, 0, -1, -1};
+    // The used range is widened by the cells that load, never by the range
+    // record alone: a record may claim far more than the file holds, and an
+    // export walks the used range. The record is kept, clipped to the grid,
+    // as the file's range.
+    usedRange = RangeType{0, 0, 0, 0};
+    *sheet->fileRange = RangeType{0, 0, -1, -1};
     bool loaded = loadRecords(*this, h, &filter);
     wksclose(h);
     // The handle lived on this call's stack; the sheet keeps no pointer to it.
     sheet->file = nullptr;
     if (!loaded) return -1;
-    *sheet->fileRange = usedRange;
+    if (sheet->fileRange->col2 < 0) *sheet->fileRange = usedRange;
     if (sheet->sheetRange->col2 == -1) *sheet->sheetRange = usedRange;
     return 0;
 }

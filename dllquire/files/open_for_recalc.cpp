@@ -22,11 +22,11 @@ bool putLastValue(CQuire &q, lfile *h, short col, short row, short *result) {
     MemCell *cell = q.ssGetCellAddr(col, row);
     if (!cell && !(cell = q.ssCreateCell(col, row))) return false;
     uint64_t bits = read64(recordData(h) + kSize);
+    dropErrorBits(q, col, row);
     if (bits == kTextMarkerBits) {
         awaitTextResult(cell);
         return true;
     }
-    cell->Flag |= errorBitsOf(bits);
     *result = q.ssPutValue(col, row, doubleFromBits(bits));
     return true;
 }
@@ -34,15 +34,11 @@ bool putLastValue(CQuire &q, lfile *h, short col, short row, short *result) {
 short putConstant(CQuire &q, lfile *h, short type, short col, short row) {
     const unsigned char *d = recordData(h);
     short result;
+    dropErrorBits(q, col, row);
     switch (type) {
         case wk1::REC_BLANK: result = q.ssPutBlank(col, row); break;
         case wk1::REC_INTEGER: result = q.ssPutValue(col, row, read16(d + kSize)); break;
-        case wk1::REC_NUMBER: {
-            uint64_t bits = read64(d + kSize);
-            result = q.ssPutValue(col, row, doubleFromBits(bits));
-            if (result == 1) q.ssGetCellAddr(col, row)->Flag |= errorBitsOf(bits);
-            break;
-        }
+        case wk1::REC_NUMBER: result = q.ssPutValue(col, row, doubleFromBits(read64(d + kSize))); break;
         default: result = q.ssPutLabel(col, row, reinterpret_cast<const char *>(d + kSize));
     }
     if (MemCell *cell = q.ssGetCellAddr(col, row)) cell->format = d[kFormat];
@@ -63,8 +59,7 @@ Outcome readValues(CQuire &q, lfile *h, short *result) {
         const unsigned char *d = recordData(h);
         short col = recordColumn(h), row = recordRow(h);
         if (type == wk1::REC_RANGE) {
-            RangeType r{read16(d), read16(d + 2), read16(d + 4), read16(d + 6)};
-            q.usedRange = *q.sheet->fileRange = *q.sheet->sheetRange = r;
+            *q.sheet->fileRange = rangeOfRecord(d);
         } else if (type == wk1::REC_FORMULA) {
             if (!putLastValue(q, h, col, row, result)) return Outcome::Failed;
         } else if (isCellRecord(type)) {
@@ -113,6 +108,9 @@ short CQuire::sslib_open_for_recalc_Qv(char *name) {
     s->file = h;
     s->sheetRange->col2 = -1;
     s->sheetRange->row2 = -1;
+    // As in a full load, only the cells widen the used range.
+    usedRange = RangeType{0, 0, 0, 0};
+    s->fileRange->col2 = -1;
     short result = 0;
     Outcome outcome = readValues(*this, h, &result);
     wksclose(h);
@@ -122,5 +120,7 @@ short CQuire::sslib_open_for_recalc_Qv(char *name) {
         sslib_free_spreadsheet(s);
         return -1;
     }
+    if (s->fileRange->col2 < 0) *s->fileRange = usedRange;
+    *s->sheetRange = usedRange;
     return result;
 }

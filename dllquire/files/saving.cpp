@@ -9,6 +9,7 @@
 
 #include "CQuire.h"
 #include "engine/alloc.h"
+#include "engine/labels.h"
 #include "eval/special_values.h"
 #include "files/file_records.h"
 #include "files/name_records.h"
@@ -62,18 +63,32 @@ void fillHead(unsigned char *d, const MemCell *cell, short col, short row) {
 // The eight value bytes of a number or formula cell. A cell marked ERR or
 // NA writes that pattern whatever its value field holds (formula entry marks
 // an ERR result without storing the pattern), so the mark survives a load.
+// A value that is no finite number (only a host writing the cell itself
+// can leave one) is written as the ERR or NA it stands for, never as a NaN
+// that a load could take for the text-result marker.
 uint64_t valueBits(const MemCell *cell) {
     if (cell->Flag & CELL_ERR) return kErrBits;
     if (cell->Flag & CELL_NA) return kNaBits;
+    if (!std::isfinite(cell->value)) return cell->value < 0 ? kNaBits : kErrBits;
     return bitsOfDouble(cell->value);
 }
 
-bool isSmallInteger(double v) { return v == std::floor(v) && v >= -32765 && v <= 32766; }
+// Negative zero is no integer here: only the number record keeps its sign.
+bool isSmallInteger(double v) {
+    return v == std::floor(v) && v >= -32765 && v <= 32766 && !(v == 0 && std::signbit(v));
+}
 
-// A text record's length: the text is cut where the handle is full.
+// A text record's length. A label loaded without its prefix gained the
+// apostrophe, so it may be one byte longer than the record can hold; that
+// apostrophe is left out again, and the load adds it back. Only a text no
+// file could have held is cut where the handle is full.
 short putText(unsigned char *d, const char *text) {
     size_t room = LFILE_DATA_CAPACITY - kSize - 1;
     size_t n = text ? std::strlen(text) : 0;
+    if (n > room && text[0] == '\'' && !isLabelPrefix(text[1])) {
+        ++text;
+        --n;
+    }
     if (n > room) n = room;
     if (n) std::memcpy(d + kSize, text, n);
     d[kSize + n] = 0;

@@ -27,6 +27,9 @@ short CQuire::sslib_recalc(short full) {
 }
 
 void CQuire::ssRecalc(short full) {
+    // Files kept for linked cells read outside a recalculation (by formula
+    // entry) are not trusted to be current: this one reads them again.
+    cleanup_file_list();
     if (full)
         ssRecalcFullTbl();
     else

@@ -6,6 +6,7 @@
 
 #include "cli_run.h"
 #include "results_rows.h"
+#include "sheetfile.h"
 
 namespace {
 
@@ -202,6 +203,36 @@ TEST_F(CliFiles, ExportPublishesReportsAndImportReadsText) {
     EXPECT_EQ(lost.code, 74);
     EXPECT_TRUE(contains(lost.err, "EQUIP.TXT: the rows were not published")) << lost.err;
 
+}
+
+// A range record claiming rows to 32,767 made the delimited writer loop for
+// ever, and one claiming a huge area wrote millions of empty fields: the
+// text holds the file's cells only, however far its range record reaches.
+TEST_F(CliFiles, ARangeRecordBeyondTheCellsWritesOnlyTheCells) {
+    const size_t rangeData = 12 + QSF_HEADER_SIZE + 5 + 5 + 4;  // the third record's data
+    const std::string bytes = slurp(qsf);
+    ASSERT_GT(bytes.size(), rangeData + 8);
+    struct {
+        int col2, row2;
+    } claims[] = {{1, 32767}, {3000, 3000}, {32767, 32767}};
+    for (const auto &claim : claims) {
+        std::string wide = bytes;
+        wide[rangeData + 4] = char(claim.col2 & 0xFF);
+        wide[rangeData + 5] = char(claim.col2 >> 8);
+        wide[rangeData + 6] = char(claim.row2 & 0xFF);
+        wide[rangeData + 7] = char(claim.row2 >> 8);
+        const std::string in = dir + "/wide.qsf", out = dir + "/wide.csv";
+        std::ofstream(in, std::ios::binary) << wide;
+        for (const std::string &command :
+             {"convert " + in + " " + out, "recalc " + in + " -o " + out}) {
+            SCOPED_TRACE(command + " claiming " + std::to_string(claim.col2) + "," +
+                         std::to_string(claim.row2));
+            std::filesystem::remove(out);
+            Outcome r = quire(command);
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(slurp(out), "Item,Cost\r\nPump,120\r\nTank,300\r\nTotal,420\r\n");
+        }
+    }
 }
 
 TEST_F(CliFiles, ImportReadsDelimitedText) {

@@ -74,6 +74,50 @@ TEST_F(CellContents, ErrorBitsSurviveAPutAndDecideTheReading) {
     EXPECT_EQ(valueOf(q, 9, 9, &v, &text), 0);  // no cell
 }
 
+// A stored double is a finite number, or the ERR or NA it stands for.
+TEST_F(CellContents, NonFiniteNumbersAreStoredAsErrOrNa) {
+    struct Case {
+        double put;
+        unsigned char type;
+        uint64_t stored;
+    } cases[] = {
+        {HUGE_VAL, TYPE_ERR, kErrBits},
+        {-HUGE_VAL, TYPE_NA, kNaBits},
+        {std::nan(""), TYPE_ERR, kErrBits},
+        {-std::nan(""), TYPE_ERR, kErrBits},
+        {doubleFromBits(kTextMarkerBits), TYPE_ERR, kErrBits},
+        {-0.0, TYPE_NUMBER, bitsOfDouble(-0.0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(bitsOfDouble(c.put)));
+        q.ssPutValue(0, 0, 1.0);
+        q.ssDeleteCell(0, 0);
+        q.ssPutValue(0, 0, c.put);
+        double v;
+        std::string text;
+        EXPECT_EQ(valueOf(q, 0, 0, &v, &text), c.type);
+        EXPECT_EQ(bitsOfDouble(q.ssGetCellAddr(0, 0)->value), c.stored);
+        EXPECT_EQ(q.ssGetCellDbl(0, 0, &v), c.type == TYPE_NUMBER ? 1 : 0);
+        // Entered through the host's grid the same way.
+        q.ssPutCellDbl(1, 0, 0xFF, c.put);
+        EXPECT_EQ(valueOf(q, 1, 0, &v, &text), c.type);
+    }
+}
+
+// A label put over an ERR or NA cell is a plain label: it was read as NA,
+// saved as a label and read back as text.
+TEST_F(CellContents, ALabelOverAnErrorIsPlainText) {
+    for (unsigned char code : {TYPE_ERR, TYPE_NA}) {
+        q.ssPutCellDbl(0, 0, 0xFF, q.ssErrValue(code));
+        q.ssPutLabel(0, 0, "abc");
+        double v;
+        std::string text;
+        EXPECT_EQ(valueOf(q, 0, 0, &v, &text), TYPE_TEXT);
+        EXPECT_EQ(text, "abc");
+        EXPECT_EQ(q.ssGetCellFlag(0, 0) & CELL_ERROR_MASK, 0);
+    }
+}
+
 TEST_F(CellContents, ReplacedFlagKeepsTextAndNumberApart) {
     // A label whose text bit is cleared gives its text back (the leak
     // check of the sanitizer build sees it) and reads as the number 0.

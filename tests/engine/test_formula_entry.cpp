@@ -164,7 +164,10 @@ TEST_F(FormulaEntry, ErrAndNaResultsSetTheirBits) {
     ASSERT_EQ(q.ssStrToFormula(0, 1, na), 1);
     EXPECT_EQ(q.ssGetCellFlag(0, 0) & 0x07, 0x01);
     EXPECT_EQ(q.ssGetCellFlag(0, 1) & 0x07, 0x02);
-    EXPECT_EQ(q.ssGetCellFlag(0, 0) & 0x80, 0);  // entry stores no number with them
+    // Entry stores them as recalculation and a reload do: a number holding the pattern.
+    EXPECT_EQ(q.ssGetCellFlag(0, 0) & 0x80, 0x80);
+    EXPECT_EQ(bitsOfDouble(q.ssGetCellAddr(0, 0)->value), kErrBits);
+    EXPECT_EQ(bitsOfDouble(q.ssGetCellAddr(0, 1)->value), kNaBits);
 }
 
 TEST_F(FormulaEntry, FailedEvaluationStoresNothing) {

@@ -494,6 +494,29 @@ TEST_F(GridCopy, ValueOnlyKeepsTheDestinationsAttributes) {
     EXPECT_EQ(q.sslib_is_readonly(2, 2), 1);
 }
 
+// An ERR or NA source, however it came to be, is no number in the copy:
+// its value once became the number +infinity (or 0 for an entered @ERR).
+TEST_F(GridCopy, ValueOnlyCopiesOfErrAndNaStayErrAndNa) {
+    char err[] = "@ERR", na[] = "@NA", overflow[] = "@EXP(1000)";
+    ASSERT_EQ(src.ssStrToFormula(0, 0, err), 1);
+    ASSERT_EQ(src.ssStrToFormula(0, 1, na), 1);
+    ASSERT_EQ(src.ssStrToFormula(0, 2, overflow), 1);
+    src.ssPutCellDbl(0, 3, 0xFF, src.ssErrValue(TYPE_ERR));
+    src.ssPutCellDbl(0, 4, 0xFF, src.ssErrValue(TYPE_NA));
+    src.sslib_recalc(1);
+    ASSERT_NE(src.ssStrToFormula(0, 5, err), 0);  // entered after the recalculation
+    const unsigned char expected[] = {TYPE_ERR, TYPE_NA, TYPE_ERR, TYPE_ERR, TYPE_NA, TYPE_ERR};
+    for (short row = 0; row < 6; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(q.sslib_copy_one_cell_value_only(&src, 1, short(row + 1), 3, 1), 1);
+        double v;
+        char *text;
+        EXPECT_EQ(q.ssGetCellValue(2, 0, &v, &text), expected[row]);
+        EXPECT_EQ(q.ssGetCellDbl(2, 0, &v), 0);
+        EXPECT_EQ(q.sslib_is_formula(3, 1), 0);
+    }
+}
+
 TEST_F(GridCopy, OutOfMemory) {
     src.ssPutLabel(0, 0, "a label to copy");
     MemErrRecorder recorder;

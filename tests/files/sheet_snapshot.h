@@ -40,8 +40,13 @@ struct CellSnapshot {
 
 inline std::string describe(const CellSnapshot &c) {
     std::ostringstream s;
+    // A long text is shown by its length and ends.
+    const std::string text = c.text.size() <= 60 ? c.text
+                                                 : c.text.substr(0, 20) + "... (" +
+                                                       std::to_string(c.text.size()) + ") ..." +
+                                                       c.text.substr(c.text.size() - 20);
     s << "flag 0x" << std::hex << c.flag << " format 0x" << c.format << " bits 0x" << c.valueBits
-      << std::dec << " text '" << c.text << "' code " << c.code.size() << " bytes '" << c.formula
+      << std::dec << " text '" << text << "' code " << c.code.size() << " bytes '" << c.formula
       << "', decimals " << c.decimals;
     return s.str();
 }

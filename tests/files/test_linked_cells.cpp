@@ -1,6 +1,9 @@
 // Cells of other worksheets through <<file>>address: from an engine that has
 // the worksheet open, else from its saved file.
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,55 @@ TEST_F(LinkedCellsTest, KeptFileGivesWayToANewerOne) {
     EXPECT_EQ(ask("<<costs.qsf>>A1").value, 8.5);
     std::filesystem::remove("costs.qsf");
     EXPECT_EQ(ask("<<costs.qsf>>A1").type, TYPE_ERR);
+}
+
+// A file replaced by one of the same size that is given the old modification
+// time (a coarse clock, a copy keeping its time) is read again, also when
+// formula entry, outside any recalculation, kept the first copy.
+TEST_F(LinkedCellsTest, AReplacementWithTheSameSizeAndTimeIsReadAgain) {
+    auto numberFile = [](const char *name, char value) {
+        return writeNativeFile(name, {{13, nativeCell(0, 0, std::string{value, '\0'})}});
+    };
+    ASSERT_TRUE(numberFile("five.qsf", 5));
+    ASSERT_TRUE(numberFile("seven.qsf", 7));
+    const std::string five = readFile("five.qsf"), seven = readFile("seven.qsf");
+    ASSERT_EQ(five.size(), seven.size());
+    auto replace = [&](bool byRename) {
+        const auto time = std::filesystem::last_write_time("costs.qsf");
+        // Long enough for any clock the change time is taken from to move on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (byRename) {
+            writeFile("new.qsf", seven);
+            std::filesystem::last_write_time("new.qsf", time);
+            std::filesystem::rename("new.qsf", "costs.qsf");
+        } else {
+            writeFile("costs.qsf", seven);
+            std::filesystem::last_write_time("costs.qsf", time);
+        }
+    };
+    for (bool byRename : {true, false}) {
+        SCOPED_TRACE(byRename ? "replaced by a rename" : "rewritten in place");
+#if !defined(_WIN32)
+        // Between two reads of one recalculation: the kept copy's stamp tells.
+        // (Windows gives no identity and no change time to tell it by.)
+        writeFile("costs.qsf", five);
+        EXPECT_EQ(ask("<<costs.qsf>>A1").value, 5);
+        replace(byRename);
+        EXPECT_EQ(ask("<<costs.qsf>>A1").value, 7);
+        cleanup_file_list();
+#endif
+        // Kept by formula entry, outside a recalculation: the next one reads afresh.
+        writeFile("costs.qsf", five);
+        CQuire q;
+        ASSERT_NE(q.sslib_new(), nullptr);
+        std::string formula = "@@(\"<<costs.qsf>>A1\")";
+        ASSERT_EQ(q.ssStrToFormula(0, 0, formula.data()), 1);
+        ASSERT_EQ(q.ssGetValue(0, 0), 5.0);
+        replace(byRename);
+        q.sslib_recalc(1);
+        EXPECT_EQ(q.ssGetValue(0, 0), 7.0);
+        q.sslib_close();
+    }
 }
 
 // An engine holding the worksheet answers with its current cells and its

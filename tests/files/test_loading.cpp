@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CQuire.h"
 #include "engine/alloc.h"
@@ -70,9 +72,10 @@ TEST_F(Loading, EveryRecordOfTheLoadingTableTakesEffect) {
     EXPECT_EQ(q.protect, 1);
     EXPECT_EQ(q.CalcCount, -56);  // the byte read as signed
     EXPECT_STREQ(q.version, "5.1");
-    // The range record, widened by the cell at D8.
+    // The cells give the used range (D8 the farthest); the record is the file's range.
     EXPECT_EQ(q.usedRange.row2, 7);
-    EXPECT_EQ(q.sheet->fileRange->row2, 7);
+    EXPECT_EQ(q.usedRange.col2, 3);
+    EXPECT_EQ(q.sheet->fileRange->row2, 5);
     EXPECT_EQ(q.sheet->fileRange->col2, 3);
 
     double v;
@@ -135,14 +138,31 @@ TEST_F(Loading, ALoadRangeTakesOnlyItsCellsButEverySetting) {
     EXPECT_EQ(q.sheet->fileRange->col2, 5);
 }
 
-TEST_F(Loading, AFileWithNoCellsTakesItsRangeAsTheSheetRange) {
-    ASSERT_NE(open(file({range(1, 2, 3, 4)})), nullptr);
-    EXPECT_EQ(q.sheet->sheetRange->col1, 1);
-    EXPECT_EQ(q.sheet->sheetRange->row2, 4);
-    q.sslib_close();
-    ASSERT_NE(open(file({})), nullptr);       // no records at all: an empty sheet
-    EXPECT_EQ(q.sheet->sheetRange->col2, 3);  // usedRange was left as it was
-    EXPECT_EQ(q.sheet->sheetRange->row2, 4);
+// A range record claims cells; only cells that exist widen the used range, so
+// a one-cell file claiming A1..DKO3001 (or beyond the grid) exports one field.
+TEST_F(Loading, OnlyCellsWidenTheUsedRangeAndTheRecordIsClippedToTheGrid) {
+    auto rangeOf = [](const RangeType &r) {
+        return std::vector<int>{r.col1, r.row1, r.col2, r.row2};
+    };
+    struct Case {
+        std::string records;
+        std::vector<int> used, file;
+    } cases[] = {
+        {range(1, 2, 3, 4), {0, 0, 0, 0}, {1, 2, 3, 4}},
+        {range(0, 0, 3000, 3000) + integer(at(0, 0), 1), {0, 0, 0, 0}, {0, 0, 255, 3000}},
+        {range(-5, -1, 32767, 32767) + integer(at(2, 9), 1), {0, 0, 2, 9}, {0, 0, 255, 8191}},
+        {"", {0, 0, 0, 0}, {0, 0, 0, 0}},  // no records at all: an empty sheet
+    };
+    for (const Case &c : cases) {
+        q.usedRange = RangeType{0, 0, 40, 40};  // what an earlier sheet left
+        ASSERT_NE(open(file({c.records})), nullptr);
+        EXPECT_EQ(rangeOf(q.usedRange), c.used);
+        EXPECT_EQ(rangeOf(*q.sheet->sheetRange), c.used);
+        EXPECT_EQ(rangeOf(*q.sheet->fileRange), c.file);
+        ASSERT_EQ(q.sslib_write_ascii(path.c_str(), ","), 0);
+        EXPECT_LT(std::filesystem::file_size(path), 64u);
+        q.sslib_close();
+    }
 }
 
 TEST_F(Loading, ATemplateBringsFormatsAndAttributesWithoutContents) {

@@ -56,13 +56,13 @@ TEST_F(ValuesOnly, FormulasBecomeTheirLastValuesAndNothingElseIsTaken) {
     ASSERT_TRUE(q.ssGetCellLabel(0, 2, text));
     EXPECT_STREQ(text, "'abc");
     EXPECT_EQ(q.ssGetCellAddr(1, 1)->format, 0x31);  // constants take their format byte
-    // Settings and the version are not taken; the range is.
+    // Settings and the version are not taken; the range record is kept as the file's.
     EXPECT_EQ(q.calcMode, 0xFF);
     EXPECT_EQ(q.CalcCount, 1);
     EXPECT_EQ(q.protect, 0);
-    EXPECT_EQ(q.usedRange.col2, 4);
+    EXPECT_EQ(q.usedRange.col2, 1);  // widened by the cells only
     EXPECT_EQ(q.sheet->fileRange->col2, 4);
-    EXPECT_EQ(q.sheet->sheetRange->row2, 4);
+    EXPECT_EQ(q.sheet->sheetRange->row2, 2);
     EXPECT_STREQ(q.version, "");
     EXPECT_EQ(get_qsf_header(), nullptr);  // a side read leaves the current header alone
 }

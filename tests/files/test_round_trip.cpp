@@ -80,9 +80,7 @@ void expectSameCell(CQuire &a, CQuire &b, short col, short row) {
     MemCell *x = a.ssGetCellAddr(col, row), *y = b.ssGetCellAddr(col, row);
     ASSERT_EQ(x == nullptr, y == nullptr);
     if (!x) return;
-    // An ERR or NA result loads as a number holding the pattern, the way
-    // recalculation stores it; formula entry leaves the number bit off.
-    unsigned char ignored = CELL_UPDATED | ((x->Flag & CELL_ERROR_MASK) ? CELL_NUMBER : 0);
+    unsigned char ignored = CELL_UPDATED;
     EXPECT_EQ(x->Flag & ~ignored, y->Flag & ~ignored);
     EXPECT_EQ(x->format, y->format);
     EXPECT_EQ(x->attr.hostWordA, y->attr.hostWordA);

@@ -68,8 +68,8 @@ void writeNames(CQuire &engine, std::string &out) {
 }
 
 void writeCells(CQuire &engine, const RangeType &u, std::string &out) {
-    for (short r = u.row1; r <= u.row2; ++r)
-        for (short c = u.col1; c <= u.col2; ++c) {
+    for (int r = u.row1; r <= u.row2; ++r)
+        for (int c = u.col1; c <= u.col2; ++c) {
             MemCell *cell = engine.ssGetCellAddr(c, r);
             // The last corner of the used range is kept even when no cell is
             // there, so that the sheet read back spans as far.
@@ -86,8 +86,8 @@ void writeFormats(CQuire &engine, const RangeType &u, std::string &out) {
         if (!cell || (cell->format & 0x7F) == 0x7F) return -1;
         return cell->format & 0x7F;
     };
-    for (short r = u.row1; r <= u.row2; ++r)
-        for (short c = u.col1; c <= u.col2;) {
+    for (int r = u.row1; r <= u.row2; ++r)
+        for (int c = u.col1; c <= u.col2;) {
             const int f = formatAt(c, r);
             short last = c;
             while (f >= 0 && last < u.col2 && formatAt(short(last + 1), r) == f) ++last;

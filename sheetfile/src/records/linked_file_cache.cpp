@@ -3,9 +3,10 @@
 // at every evaluation; with a thousand references into one saved worksheet
 // that would be a thousand reads of the same bytes. Here the first read is
 // kept, and every later read checks that the file on disk is still the one
-// kept (size and modification time) before using it, so what a reader sees is
-// always what a fresh read would give. Everything is dropped after each
-// recalculation (cleanup_file_list) and whenever the library writes a file.
+// kept (size, modification and change time, identity) before using it, so
+// what a reader sees is what a fresh read would give. Everything is dropped
+// when a recalculation starts and when it ends (cleanup_file_list), and
+// whenever the library writes a file.
 // A kept file also gets an index of its cell records, so that a reference
 // reads its cell's few records instead of scanning the file.
 #include <sys/stat.h>
@@ -22,12 +23,20 @@
 namespace sheetfile::records {
 namespace {
 
+// What tells one version of a file from the next. Size and modification
+// time alone miss a file replaced within the clock's resolution (FAT keeps
+// two seconds, some network file systems one) or given its old time back:
+// the file's identity (device and inode) and its change time, which no
+// program can set, are compared as well where the platform has them.
 struct Stamp {
     long long size = -1;
-    long long seconds = 0;
-    long long nanoseconds = 0;
+    long long seconds = 0, nanoseconds = 0;              // modified
+    long long changeSeconds = 0, changeNanoseconds = 0;  // status changed (created, on Windows)
+    unsigned long long device = 0, inode = 0;
     bool operator==(const Stamp &o) const {
-        return size == o.size && seconds == o.seconds && nanoseconds == o.nanoseconds;
+        return size == o.size && seconds == o.seconds && nanoseconds == o.nanoseconds &&
+               changeSeconds == o.changeSeconds && changeNanoseconds == o.changeNanoseconds &&
+               device == o.device && inode == o.inode;
     }
 };
 
@@ -35,12 +44,27 @@ bool stampOf(const char *path, Stamp &out) {
 #if defined(_WIN32)
     struct _stat64 st;
     if (_stat64(path, &st) != 0) return false;
-    out = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtime), 0};
+    out = Stamp{};
+    out.size = static_cast<long long>(st.st_size);
+    out.seconds = static_cast<long long>(st.st_mtime);
+    out.changeSeconds = static_cast<long long>(st.st_ctime);
 #else
     struct stat st;
     if (stat(path, &st) != 0) return false;
-    out = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-           static_cast<long long>(st.st_mtim.tv_nsec)};
+    out.size = static_cast<long long>(st.st_size);
+#if defined(__APPLE__)
+    out.seconds = st.st_mtimespec.tv_sec;
+    out.nanoseconds = st.st_mtimespec.tv_nsec;
+    out.changeSeconds = st.st_ctimespec.tv_sec;
+    out.changeNanoseconds = st.st_ctimespec.tv_nsec;
+#else
+    out.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    out.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    out.changeSeconds = static_cast<long long>(st.st_ctim.tv_sec);
+    out.changeNanoseconds = static_cast<long long>(st.st_ctim.tv_nsec);
+#endif
+    out.device = static_cast<unsigned long long>(st.st_dev);
+    out.inode = static_cast<unsigned long long>(st.st_ino);
 #endif
     return true;
 }
