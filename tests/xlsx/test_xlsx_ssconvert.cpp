@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../files/wk1_file.h"
+#include "../files/outside_readers.h"
 #include "outside_check.h"
 #include "quire_test.h"
 
@@ -29,44 +29,6 @@ namespace {
 // @CELL, @CELLPOINTER, @APP and references into other worksheet files have
 // no workbook form and go out as values, so they are not compared either.
 const std::set<std::string> kNotCompared = {"@RAND", "@NOW", "@DATEVALUE", "@TIMEVALUE"};
-
-[[maybe_unused]] std::string findProgram(const char *name) {
-    const char *path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-        if (!dir.empty() && std::filesystem::exists(candidate)) return candidate.string();
-    }
-    return "";
-}
-
-std::vector<std::vector<std::string>> parseCsv(const std::string &text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += text[++i];
-            else if (c == '"') quoted = false;
-            else field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            rows.emplace_back();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
-    return rows;
-}
 
 std::string sourceDir() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();

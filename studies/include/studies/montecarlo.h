@@ -31,7 +31,7 @@ struct McSpec {
 class Sampler {
 public:
     explicit Sampler(const McSpec &spec);
-    // The input values of `iteration`, one per spec input.
+    // The input values of `iteration`, one per input of the study.
     void draw(long iteration, double *values) const;
 
 private:
