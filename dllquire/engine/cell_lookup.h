@@ -32,4 +32,12 @@ inline const char *storedFormula(const spreadsheet *s, const FormEntry *table, i
     return table[cell->formIndex].code;
 }
 
+// Empties the one-cell cache of ssGetCellAddr.
+inline void resetCache(CQuire &q) {
+    q.cacheSheet = nullptr;
+    q.cacheCell = nullptr;
+    q.cacheCol = -1;
+    q.cacheRow = -1;
+}
+
 #endif

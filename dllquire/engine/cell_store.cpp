@@ -10,6 +10,7 @@
 #include "formula_table.h"
 #include "sheetfile.h"
 #include "recalc/calc_table_index.h"
+#include "recalc/readers.h"
 
 namespace {
 
@@ -34,6 +35,14 @@ void widen(RangeType &range, short col, short row) {
         range.row1 = row;
     else if (row > range.row2)
         range.row2 = row;
+}
+
+// Fills the one-cell cache of ssGetCellAddr.
+void rememberCell(CQuire &q, MemCell *cell, short col, short row) {
+    q.cacheSheet = q.sheet;
+    q.cacheCell = cell;
+    q.cacheCol = col;
+    q.cacheRow = row;
 }
 
 }  // namespace
@@ -115,11 +124,11 @@ void CQuire::sslib_free_spreadsheet(spreadsheet *s) {
     }
     if (s == sheet) {
         sheet = nullptr;
-        resetCache();
+        resetCache(*this);
         wks_release_context(fileContext);
         fileContext = 0;
     }
-    if (s == cacheSheet) resetCache();
+    if (s == cacheSheet) resetCache(*this);
     quireFree(s);
 }
 
@@ -129,7 +138,7 @@ void CQuire::sslib_del_all_cells() { sslib_free_spreadsheet(sheet); }
 
 short CQuire::ssDelAllCells() {
     sslib_free_spreadsheet(sheet);
-    resetCache();
+    resetCache(*this);
     return 1;
 }
 
@@ -196,15 +205,8 @@ MemCell *CQuire::ssGetCellAddr(short col, short row) {
     if (!validAddress(col, row)) return nullptr;
     if (cacheSheet == sheet && cacheCol == col && cacheRow == row) return cacheCell;
     MemCell *cell = storedCell(sheet, col, row);
-    if (cell) rememberCell(cell, col, row);
+    if (cell) rememberCell(*this, cell, col, row);
     return cell;
-}
-
-void CQuire::rememberCell(MemCell *cell, short col, short row) {
-    cacheSheet = sheet;
-    cacheCell = cell;
-    cacheCol = col;
-    cacheRow = row;
 }
 
 // ---- creating and deleting cells -----------------------------------------
@@ -224,7 +226,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
     }
     MemCell *&slot = r->cells[col % kRowCells];
     if (slot) {
-        if (slot->formIndex >= 0) forgetReaders();
+        if (slot->formIndex >= 0) forgetReaders(*this);
         if (cacheCell == slot) cacheCell = nullptr;
         sslib_free_one_cell(slot);
         slot = nullptr;  // never leave the slot pointing at a freed cell
@@ -243,7 +245,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
 MemCell *CQuire::ssCreateCell(short col, short row) {
     if (!sslib_col_row_ok(col, row)) return nullptr;
     MemCell *cell = sslib_create_cell(col, row);
-    if (cell) rememberCell(cell, col, row);
+    if (cell) rememberCell(*this, cell, col, row);
     return cell;
 }
 
