@@ -65,6 +65,7 @@ int runCasesCommand(CasesOptions &o, const Io &io) {
     studies::PointTable table;
     {
         StudyRun run(o.study, io.err, "cases");
+        run.options.hookSpec = caseOutputHookSpec(o.keep, set);
         s = studies::runCases(study, set, run.options, &table, caseOutputHook(o.keep, set));
     }
     // What was done is printed even when the run stopped: those cases are whole.
