@@ -125,6 +125,7 @@ StudyRun::StudyRun(const StudyOptions &o, std::FILE *err, const char *what)
     options.workers.arguments = {"study-worker"};
     const char *how = std::getenv("QUIRE_STUDY_WORKERS");
     options.workers.always = how && std::string(how) == "spawn";
+    noteWorkers_ = how != nullptr;
     if (!o.shard.empty()) studies::parseShard(o.shard, &options.shard);
     gInterrupted.store(false);
     std::signal(SIGINT, onInterrupt);
@@ -140,6 +141,12 @@ StudyRun::StudyRun(const StudyOptions &o, std::FILE *err, const char *what)
         std::fflush(err_);
         return true;
     };
+}
+
+void StudyRun::noteWorkers(const studies::PointTable &table) const {
+    if (!noteWorkers_) return;
+    std::fprintf(err_, "quire %s: %d %s worker processes evaluated points\n", what_.c_str(),
+                 table.workerProcesses, table.startedWorkers ? "started" : "forked");
 }
 
 StudyRun::~StudyRun() {

@@ -185,6 +185,7 @@ void SpawnedRun::stopAll() {
 
 Status SpawnedRun::run() {
     const process::WritesToGoneChildrenFail guard;
+    table_->startedWorkers = true;
     Status s = start();
     if (!s.ok()) {
         failure_ = s;

@@ -253,6 +253,7 @@ Status Study::run(long total, const PointFn &point, const RunOptions &options, P
     table->completed = 0;
     table->cancelled = false;
     table->workerProcesses = 0;
+    table->startedWorkers = false;
     int jobs = options.jobs > 0 ? options.jobs : coreCount();
     jobs = int(std::min<long>(jobs, std::max<long>(1, last - first)));
     if (jobs == 1) return runHere(*this, first, last, point, options, table, hook);

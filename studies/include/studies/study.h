@@ -97,6 +97,7 @@ struct PointTable {
     long completed = 0;
     bool cancelled = false;
     int workerProcesses = 0;       // processes besides the caller's that evaluated points
+    bool startedWorkers = false;   // they were started programs, not forks
     const Value &at(long row, int output) const { return values[size_t(row) * outputs + output]; }
     long rows() const { return long(done.size()); }
 };
