@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "child_process.h"
+#include "sheetfile.h"
 #include "study_impl.h"
 #include "studies/workers.h"
 #include "worker_protocol.h"
@@ -14,9 +15,21 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 extern "C" void onStop(int) { gStop = 1; }
 
+// The caller showed what the worksheet's loading had to say; its workers
+// open it without saying it again.
+Status loadQuietly(Study &study, const std::string &path) {
+    wkswin_sink sink = nullptr;
+    void *user = nullptr;
+    wkswin_get_sink(&sink, &user);
+    wkswin_set_sink([](const char *, void *) {}, nullptr);
+    Status s = study.load(path);
+    wkswin_set_sink(sink, user);
+    return s;
+}
+
 // The study of the task, the cells named by address as the caller found them.
 Status openTask(Study &study, const protocol::Task &task, const HookFactory &hooks, PointHook *hook) {
-    Status s = study.load(task.sheet);
+    Status s = loadQuietly(study, task.sheet);
     for (const auto &[col, row] : task.inputs)
         if (s.ok()) s = study.addInput(addressText(col, row));
     for (const auto &[col, row] : task.outputs)
