@@ -57,12 +57,19 @@ struct Worker {
     long evaluated = 0;
 };
 
+// A run's chunk, kept to what a pipe holds at once, so that sending one
+// seldom waits for a busy worker.
+long chunkFor(const Study &study, long points, int jobs, bool hooked) {
+    const long perPoint = long(study.inputs().size() * sizeof(double)) + 1;
+    return std::max(1L, std::min(chunkSize(points, jobs, hooked), 32768 / perPoint));
+}
+
 class SpawnedRun {
 public:
     SpawnedRun(Study &study, PointRange range, int jobs, const PointFn &point, const RunOptions &o,
                PointTable *table)
         : study_(study), range_(range), point_(point), o_(o), table_(table), next_(range.first),
-          chunk_(chunkSize(range.size(), jobs, bool(o.hookSpec.name.size()))),
+          chunk_(chunkFor(study, range.size(), jobs, !o.hookSpec.empty())),
           ahead_(o.hookSpec.empty() ? 2 : 1), workers_(size_t(jobs)) {}
 
     Status run();
