@@ -10,35 +10,13 @@ using namespace wk1;
 
 namespace {
 
-// Reads one operand at p (inside [p, end)) and moves p past it; false when
-// no cell, integer or number starts there.
-bool operand(CQuire &q, short col, short row, const unsigned char *&p, const unsigned char *end,
-             arithmetic::Term *term) {
-    const size_t left = size_t(end - p);
-    switch (left ? *p : 0xFF) {
-        case OP_CELL: {
-            if (left < 5) return false;
-            short c = short(readU16(p + 1)), r = short(readU16(p + 3));
-            q.ssAbsCell(col, row, &c, &r);
-            *term = arithmetic::cellTerm(q, c, r);
-            p += 5;
-            return true;
-        }
-        case OP_INTEGER:
-            if (left < 3) return false;
-            *term = {double(int16_t(readU16(p + 1))), TYPE_NUMBER};
-            p += 3;
-            return true;
-        case OP_NUMBER: {
-            if (left < 9) return false;
-            const double value = readDouble(p + 1);
-            // As the stack takes it: a constant that is no ordinary number is ERR.
-            *term = isOrdinaryNumber(value) ? arithmetic::Term{value, TYPE_NUMBER}
-                                            : arithmetic::Term{0.0, TYPE_ERR};
-            p += 9;
-            return true;
-        }
-        default: return false;
+// The bytes an operand opcode takes with its operand; 0 for any other opcode.
+size_t operandBytes(unsigned char op) {
+    switch (op) {
+        case OP_CELL: return 5;
+        case OP_INTEGER: return 3;
+        case OP_NUMBER: return 9;
+        default: return 0;
     }
 }
 
@@ -47,22 +25,55 @@ void skipNoOps(const unsigned char *&p, const unsigned char *end) {
     while (p < end && (*p == OP_PLUS || *p == OP_PAREN)) ++p;
 }
 
+// Moves p past one operand inside [p, end) and returns where it starts, or
+// null when none starts there.
+const unsigned char *skipOperand(const unsigned char *&p, const unsigned char *end) {
+    skipNoOps(p, end);
+    if (p == end) return nullptr;
+    const size_t bytes = operandBytes(*p);
+    if (bytes == 0 || size_t(end - p) < bytes) return nullptr;
+    const unsigned char *at = p;
+    p += bytes;
+    return at;
+}
+
+// The value of an operand skipOperand found.
+arithmetic::Term operandTerm(CQuire &q, short col, short row, const unsigned char *p) {
+    switch (*p) {
+        case OP_CELL: {
+            short c = short(readU16(p + 1)), r = short(readU16(p + 3));
+            q.ssAbsCell(col, row, &c, &r);
+            return arithmetic::cellTerm(q, c, r);
+        }
+        case OP_INTEGER: return {double(int16_t(readU16(p + 1))), TYPE_NUMBER};
+        default: {
+            const double value = readDouble(p + 1);
+            // As the stack takes it: a constant that is no ordinary number is ERR.
+            return isOrdinaryNumber(value) ? arithmetic::Term{value, TYPE_NUMBER}
+                                           : arithmetic::Term{0.0, TYPE_ERR};
+        }
+    }
+}
+
 }  // namespace
 
+// The shape is checked whole before any cell is read, so a program of
+// another shape costs no look-up.
 bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, ResultType *result) {
     if (!code) return false;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(code) + 2;
     const unsigned char *end = p + readU16(reinterpret_cast<const unsigned char *>(code));
-    arithmetic::Term a, b;
-    skipNoOps(p, end);
-    if (!operand(q, col, row, p, end, &a)) return false;
-    skipNoOps(p, end);
-    if (!operand(q, col, row, p, end, &b)) return false;
+    const unsigned char *first = skipOperand(p, end);
+    if (!first) return false;
+    const unsigned char *second = skipOperand(p, end);
+    if (!second) return false;
     skipNoOps(p, end);
     if (p == end || *p == OP_NEGATE || !arithmetic::isArithmetic(*p)) return false;
     const unsigned char op = *p++;
     skipNoOps(p, end);
     if (p == end || *p != OP_END) return false;
+    const arithmetic::Term a = operandTerm(q, col, row, first);
+    const arithmetic::Term b = operandTerm(q, col, row, second);
     switch (arithmetic::verdict(op, a, b)) {
         case TYPE_NUMBER: {
             const double value = arithmetic::compute(op, a.value, b.value);
