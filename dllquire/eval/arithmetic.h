@@ -1,6 +1,6 @@
 // The arithmetic operators' rules on their operands, shared by the stack
-// operator and by the evaluator's path for two-operand programs, so that
-// both give the same result by construction.
+// operator and by the evaluator's path for arithmetic-only programs
+// (small_programs.h), so that both give the same result by construction.
 #ifndef QUIRE_EVAL_ARITHMETIC_H
 #define QUIRE_EVAL_ARITHMETIC_H
 
@@ -56,9 +56,7 @@ inline unsigned char verdict(unsigned char op, const Term &a, const Term &b) {
 }
 
 // The result of `a op b` as a term: its number, or NA, ERR or unusable. A
-// result that is no ordinary number (an overflow, a NaN) is ERR. The
-// two-operand path of small_programs.cpp spells the same steps out in its
-// own switch, which keeps it as fast as it was; a test holds the two equal.
+// result that is no ordinary number (an overflow, a NaN) is ERR.
 inline Term apply(unsigned char op, const Term &a, const Term &b) {
     const unsigned char v = verdict(op, a, b);
     if (v != TYPE_NUMBER) return {0.0, v};

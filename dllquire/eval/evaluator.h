@@ -7,6 +7,7 @@
 
 // Runs the (non-null) program on the stack: ssEvalForm without its
 // shortcut. Returns 0, 1 for a failed step, -1 when memory ran out.
-short evalOnStack(CQuire &q, short col, short row, const char *code, ResultType *result);
+// Exported for the tests that hold the two paths equal.
+QUIRE_API short evalOnStack(CQuire &q, short col, short row, const char *code, ResultType *result);
 
 #endif

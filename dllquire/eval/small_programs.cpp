@@ -10,6 +10,9 @@ using namespace wk1;
 
 namespace {
 
+// Deeper programs take the stack; formulas of a sheet rarely nest further.
+constexpr int kMaxDepth = 16;
+
 // The bytes an operand opcode takes with its operand; 0 for any other opcode.
 size_t operandBytes(unsigned char op) {
     switch (op) {
@@ -20,25 +23,49 @@ size_t operandBytes(unsigned char op) {
     }
 }
 
-// Unary plus and parentheses change nothing.
-void skipNoOps(const unsigned char *&p, const unsigned char *end) {
-    while (p < end && (*p == OP_PLUS || *p == OP_PAREN)) ++p;
+bool isNoOp(unsigned char op) { return op == OP_PLUS || op == OP_PAREN; }
+
+// Whether the program in [p, end) is made of operands, arithmetic operators
+// and no-op opcodes only, needs no more than kMaxDepth entries, has an
+// operator, and leaves exactly one entry at its end opcode.
+bool hasSmallShape(const unsigned char *p, const unsigned char *end) {
+    int depth = 0;
+    bool anOperator = false;
+    while (p < end) {
+        const unsigned char op = *p;
+        if (op == OP_END) return depth == 1 && anOperator;
+        if (isNoOp(op)) {
+            ++p;
+            continue;
+        }
+        if (const size_t bytes = operandBytes(op)) {
+            if (size_t(end - p) < bytes || depth == kMaxDepth) return false;
+            ++depth;
+            p += bytes;
+            continue;
+        }
+        if (!arithmetic::isArithmetic(op)) return false;
+        const int operands = op == OP_NEGATE ? 1 : 2;
+        if (depth < operands) return false;
+        depth -= operands - 1;
+        anOperator = true;
+        ++p;
+    }
+    return false;  // the program runs out before its end opcode
 }
 
-// Moves p past one operand inside [p, end) and returns where it starts, or
-// null when none starts there.
-const unsigned char *skipOperand(const unsigned char *&p, const unsigned char *end) {
-    skipNoOps(p, end);
-    if (p == end) return nullptr;
-    const size_t bytes = operandBytes(*p);
-    if (bytes == 0 || size_t(end - p) < bytes) return nullptr;
-    const unsigned char *at = p;
-    p += bytes;
-    return at;
-}
+// An entry of the small stack: an operand not read yet, or a value.
+struct Slot {
+    const unsigned char *operand;  // null once `term` holds the value
+    arithmetic::Term term;
+};
 
-// The value of an operand skipOperand found.
-arithmetic::Term operandTerm(CQuire &q, short col, short row, const unsigned char *p) {
+// The value of an operand, read as the stack reads it when an operator
+// takes it: a cell through the engine, a constant that is no ordinary
+// number as ERR.
+arithmetic::Term valueOf(CQuire &q, short col, short row, const Slot &slot) {
+    if (!slot.operand) return slot.term;
+    const unsigned char *p = slot.operand;
     switch (*p) {
         case OP_CELL: {
             short c = short(readU16(p + 1)), r = short(readU16(p + 3));
@@ -48,7 +75,6 @@ arithmetic::Term operandTerm(CQuire &q, short col, short row, const unsigned cha
         case OP_INTEGER: return {double(int16_t(readU16(p + 1))), TYPE_NUMBER};
         default: {
             const double value = readDouble(p + 1);
-            // As the stack takes it: a constant that is no ordinary number is ERR.
             return isOrdinaryNumber(value) ? arithmetic::Term{value, TYPE_NUMBER}
                                            : arithmetic::Term{0.0, TYPE_ERR};
         }
@@ -57,39 +83,40 @@ arithmetic::Term operandTerm(CQuire &q, short col, short row, const unsigned cha
 
 }  // namespace
 
-// The shape is checked whole before any cell is read, so a program of
-// another shape costs no look-up.
 bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, ResultType *result) {
     if (!code) return false;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(code) + 2;
     const unsigned char *end = p + readU16(reinterpret_cast<const unsigned char *>(code));
-    const unsigned char *first = skipOperand(p, end);
-    if (!first) return false;
-    const unsigned char *second = skipOperand(p, end);
-    if (!second) return false;
-    skipNoOps(p, end);
-    if (p == end || *p == OP_NEGATE || !arithmetic::isArithmetic(*p)) return false;
-    const unsigned char op = *p++;
-    skipNoOps(p, end);
-    if (p == end || *p != OP_END) return false;
-    const arithmetic::Term a = operandTerm(q, col, row, first);
-    const arithmetic::Term b = operandTerm(q, col, row, second);
-    switch (arithmetic::verdict(op, a, b)) {
-        case TYPE_NUMBER: {
-            const double value = arithmetic::compute(op, a.value, b.value);
-            if (!isOrdinaryNumber(value)) break;  // an overflow or a NaN: ERR
-            result->type = TYPE_NUMBER;
-            result->value = value;
-            return true;
+    if (!hasSmallShape(p, end)) return false;
+    Slot slots[kMaxDepth];
+    int depth = 0;
+    for (; *p != OP_END; ++p) {
+        const unsigned char op = *p;
+        if (isNoOp(op)) continue;
+        if (const size_t bytes = operandBytes(op)) {
+            slots[depth++] = Slot{p, {}};
+            p += bytes - 1;
+            continue;
         }
+        // The second operand is read first, as on the stack.
+        const arithmetic::Term b = valueOf(q, col, row, slots[--depth]);
+        const arithmetic::Term a = op == OP_NEGATE ? arithmetic::Term{0.0, TYPE_NUMBER}
+                                                   : valueOf(q, col, row, slots[--depth]);
+        slots[depth++] = Slot{nullptr, arithmetic::apply(op, a, b)};
+    }
+    const arithmetic::Term r = valueOf(q, col, row, slots[0]);
+    switch (r.kind) {
+        case TYPE_NUMBER:
+            result->type = TYPE_NUMBER;
+            result->value = r.value;
+            return true;
         case TYPE_NA:
             result->type = TYPE_NA_RESULT;
             result->value = naDouble();
             return true;
-        case TYPE_ERR: break;
-        default: return false;
+        default:  // ERR; an unusable operand cannot arise from these operands
+            result->type = TYPE_ERR_RESULT;
+            result->value = errDouble();
+            return true;
     }
-    result->type = TYPE_ERR_RESULT;
-    result->value = errDouble();
-    return true;
 }

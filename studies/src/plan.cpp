@@ -159,7 +159,6 @@ void buildPlan(Study::Impl &s) {
     }
     s.plan.outputCells = outputsCone(s, reads);
     s.plan.usable = true;
-    fprintf(stderr, "PLAN %zu %zu\n", s.plan.cells.size(), s.plan.outputCells.size());
 }
 
 bool runPlan(Study::Impl &s, Study::Scope scope) {
