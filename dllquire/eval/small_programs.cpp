@@ -81,12 +81,53 @@ arithmetic::Term valueOf(CQuire &q, short col, short row, const Slot &slot) {
     }
 }
 
+// The commonest shape, one operator between two operands (+A1+1), found
+// and evaluated without the array: the operator, or 0 for any other shape.
+unsigned char twoOperandShape(const unsigned char *p, const unsigned char *end,
+                              const unsigned char **first, const unsigned char **second) {
+    const size_t firstBytes = p < end ? operandBytes(*p) : 0;
+    if (firstBytes == 0 || size_t(end - p) < firstBytes + 2) return 0;
+    const unsigned char *q = p + firstBytes;
+    const size_t secondBytes = operandBytes(*q);
+    if (secondBytes == 0 || size_t(end - q) < secondBytes + 2) return 0;
+    const unsigned char op = q[secondBytes];
+    if (op == OP_NEGATE || !arithmetic::isArithmetic(op) || q[secondBytes + 1] != OP_END) return 0;
+    *first = p;
+    *second = q;
+    return op;
+}
+
+// The result of the last operator, as the stack's end gives it.
+bool giveResult(const arithmetic::Term &r, ResultType *result) {
+    switch (r.kind) {
+        case TYPE_NUMBER:
+            result->type = TYPE_NUMBER;
+            result->value = r.value;
+            return true;
+        case TYPE_NA:
+            result->type = TYPE_NA_RESULT;
+            result->value = naDouble();
+            return true;
+        default:  // ERR; an unusable operand cannot arise from these operands
+            result->type = TYPE_ERR_RESULT;
+            result->value = errDouble();
+            return true;
+    }
+}
+
 }  // namespace
 
 bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, ResultType *result) {
     if (!code) return false;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(code) + 2;
     const unsigned char *end = p + readU16(reinterpret_cast<const unsigned char *>(code));
+    const unsigned char *first, *second;
+    if (const unsigned char op = twoOperandShape(p, end, &first, &second)) {
+        // The second operand is read first, as on the stack.
+        const arithmetic::Term b = valueOf(q, col, row, Slot{second, {}});
+        const arithmetic::Term a = valueOf(q, col, row, Slot{first, {}});
+        return giveResult(arithmetic::apply(op, a, b), result);
+    }
     if (!hasSmallShape(p, end)) return false;
     Slot slots[kMaxDepth];
     int depth = 0;
@@ -104,19 +145,5 @@ bool evalSmallArithmetic(CQuire &q, short col, short row, const char *code, Resu
                                                    : valueOf(q, col, row, slots[--depth]);
         slots[depth++] = Slot{nullptr, arithmetic::apply(op, a, b)};
     }
-    const arithmetic::Term r = valueOf(q, col, row, slots[0]);
-    switch (r.kind) {
-        case TYPE_NUMBER:
-            result->type = TYPE_NUMBER;
-            result->value = r.value;
-            return true;
-        case TYPE_NA:
-            result->type = TYPE_NA_RESULT;
-            result->value = naDouble();
-            return true;
-        default:  // ERR; an unusable operand cannot arise from these operands
-            result->type = TYPE_ERR_RESULT;
-            result->value = errDouble();
-            return true;
-    }
+    return giveResult(valueOf(q, col, row, slots[0]), result);
 }
