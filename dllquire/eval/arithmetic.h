@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "CQuire.h"
+#include "engine/cell_lookup.h"
+#include "engine/cell_value.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
@@ -19,11 +21,13 @@ struct Term {
     unsigned char kind;
 };
 
-// A cell as an operand: blank and label cells count as 0.
+// A cell as an operand: blank and label cells count as 0. It is read as
+// ssGetCellValue reads it, inline: every cell operand comes through here.
 inline Term cellTerm(CQuire &q, short col, short row) {
     double value;
     char *text;
-    unsigned char code = q.ssGetCellValue(col, row, &value, &text);
+    static char empty[1] = {0};
+    unsigned char code = cellValueOf(cachedCell(q, col, row), &value, &text, empty);
     if (code == TYPE_ERR || code == TYPE_NA) return {0.0, code};
     if (code == TYPE_TEXT) return {0.0, TYPE_NUMBER};  // a label counts as 0
     return {value, TYPE_NUMBER};
