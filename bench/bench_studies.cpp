@@ -53,7 +53,7 @@ void BM_MonteCarloIteration(benchmark::State &state) {
     long i = 0;
     for (auto _ : state) {
         sampler.draw(i++ % spec.iterations, values.data());
-        study.evaluate(values.data(), &out);
+        study.evaluate(values.data(), &out, studies::Study::Scope::Outputs);  // as a run without a hook
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());

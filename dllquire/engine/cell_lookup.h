@@ -18,6 +18,23 @@ inline MemCell *storedCell(const spreadsheet *s, int col, int row) {
     return r ? r->cells[col & 31] : nullptr;
 }
 
+// The cell at (col, row) of the engine's sheet through its one-cell cache,
+// as ssGetCellAddr answers: a hit answers from the cache, a found cell
+// becomes the cached one, a miss leaves the cache alone. Inline because
+// every cell a formula reads comes through here.
+inline MemCell *cachedCell(CQuire &q, short col, short row) {
+    if (!validCellAddress(col, row)) return nullptr;
+    if (q.cacheSheet == q.sheet && q.cacheCol == col && q.cacheRow == row) return q.cacheCell;
+    MemCell *cell = storedCell(q.sheet, col, row);
+    if (cell) {
+        q.cacheSheet = q.sheet;
+        q.cacheCell = cell;
+        q.cacheCol = col;
+        q.cacheRow = row;
+    }
+    return cell;
+}
+
 // The calc-table entry of a formula cell, as ssGetRecalcIndex gives it.
 inline short storedRecalcIndex(const spreadsheet *s, int col, int row) {
     const MemCell *cell = storedCell(s, col, row);

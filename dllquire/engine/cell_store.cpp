@@ -192,13 +192,7 @@ MemCell *CQuire::sslib_get_cell_ptr(spreadsheet *s, short col, short row) {
 
 MemCell *CQuire::sslib_get_cell_addr(short col, short row) { return storedCell(sheet, col, row); }
 
-MemCell *CQuire::ssGetCellAddr(short col, short row) {
-    if (!validAddress(col, row)) return nullptr;
-    if (cacheSheet == sheet && cacheCol == col && cacheRow == row) return cacheCell;
-    MemCell *cell = storedCell(sheet, col, row);
-    if (cell) rememberCell(cell, col, row);
-    return cell;
-}
+MemCell *CQuire::ssGetCellAddr(short col, short row) { return cachedCell(*this, col, row); }
 
 void CQuire::rememberCell(MemCell *cell, short col, short row) {
     cacheSheet = sheet;

@@ -66,7 +66,7 @@ Status runHere(Study &study, long first, long last, const PointFn &point, const 
             return Status::failure(kCancelled, "stopped");
         }
         point(i, in.data());
-        study.evaluate(in.data(), &out);
+        study.evaluate(in.data(), &out, hook ? Study::Scope::WholeSheet : Study::Scope::Outputs);
         if (hook) {
             Status s = hook(study.engine(), i);
             if (!s.ok()) return s;
@@ -120,7 +120,7 @@ struct Claims {
         if (i == end && (gWorkerStop || !claims.take(&i, &end))) break;
         if (gWorkerStop) break;
         point(i, in.data());
-        study.evaluate(in.data(), &out);
+        study.evaluate(in.data(), &out, hook ? Study::Scope::WholeSheet : Study::Scope::Outputs);
         Status s = hook ? hook(study.engine(), i) : Status();
         protocol::appendRecord(buffer, i, s, out);
         ++i;

@@ -132,16 +132,23 @@ public:
     // One warning for each output that depends on none of the inputs.
     std::vector<std::string> dependencyWarnings() const;
 
+    // What an evaluation brings up to date: the outputs and the formulas
+    // they read (the fastest), or every cell that depends on an input (for
+    // saving or publishing the sheet, or reading more of it).
+    enum class Scope { Outputs, WholeSheet };
+
     // One evaluation on the study's own engine: puts `values` (one per
-    // input), updates, reads the outputs into `out`. The next evaluation
-    // starts from the same base whatever this one set.
-    void evaluate(const double *values, std::vector<Value> *out);
-    void evaluate(const std::vector<double> &values, std::vector<Value> *out) {
-        evaluate(values.data(), out);
+    // input), updates `scope`, reads the outputs into `out`. The next
+    // evaluation starts from the same base whatever this one set.
+    void evaluate(const double *values, std::vector<Value> *out, Scope scope = Scope::WholeSheet);
+    void evaluate(const std::vector<double> &values, std::vector<Value> *out,
+                  Scope scope = Scope::WholeSheet) {
+        evaluate(values.data(), out, scope);
     }
 
     // Evaluates points [0, total) sliced by options.shard, in parallel.
-    // `hook` may be empty. Results are the same for any number of jobs.
+    // `hook` may be empty; with one, each point updates the whole sheet
+    // before the hook sees it. Results are the same for any number of jobs.
     Status run(long total, const PointFn &point, const RunOptions &options, PointTable *table,
                const PointHook &hook = PointHook());
 
