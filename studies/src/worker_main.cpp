@@ -51,7 +51,8 @@ bool evaluateChunk(Study &study, const PointHook &hook, process::ParentLink &lin
     for (uint32_t k = 0; k < count; ++k) {
         if (gStop) break;
         const long index = first + long(k);
-        study.evaluate(inputs.data() + size_t(k) * width, &out);
+        study.evaluate(inputs.data() + size_t(k) * width, &out,
+                       hook ? Study::Scope::WholeSheet : Study::Scope::Outputs);
         const Status s = hook ? hook(study.engine(), index) : Status();
         protocol::appendRecord(buffer, index, s, out);
         if (hook || !s.ok() || buffer.size() > 4096) {
