@@ -91,6 +91,29 @@ TEST_F(Cli, SaveDirKeepsEachCaseWorksheet) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/case-7.qsf"));
 }
 
+// Started worker programs (Windows' way, asked for here everywhere) keep
+// each case's worksheet, and a case that cannot be kept stops the run with
+// its file named.
+TEST_F(Cli, StartedWorkersKeepEachCaseOrNameTheOneThatFailed) {
+    setTestSetting("QUIRE_STUDY_WORKERS", "spawn");
+    const std::string dir = scratch("kept-by-workers");
+    std::filesystem::remove_all(dir);
+    Outcome r = quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 3 --save-dir " + dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "3 started worker processes evaluated points")) << r.err;
+    EXPECT_EQ(r.out, quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 1").out);
+    const double want = bruteForce(plantPath(), {{"B24", 60000}}, "B14");
+    EXPECT_NEAR(bruteForce(dir + "/case-3.qsf", {}, "B14"), want, 1e-9 * std::fabs(want));
+
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/case-4.qsf");  // a folder where the file goes
+    r = quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 3 --save-dir " + dir);
+    setTestSetting("QUIRE_STUDY_WORKERS", nullptr);
+    EXPECT_EQ(r.code, 73) << r.err;
+    EXPECT_TRUE(contains(r.err, "case-4.qsf")) << r.err;
+    EXPECT_FALSE(contains(r.out, "\n4\t")) << r.out;
+}
+
 TEST_F(Cli, TornadoSwingsAreTheOutputAtEachBound) {
     Outcome r = quire("sensitivity " + kPlant +
                       " --vary B47=8:12 --vary B223=-10%:+10% --vary B24=45000:55000 --out B14 --jobs 2");
@@ -320,15 +343,18 @@ namespace {
 using namespace cli_test;
 
 // Ctrl-C as a terminal sends it, to the whole process group: the cases
-// done are printed and published whole, the others are not there.
-TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
+// done are printed and published whole, the others are not there. Forked
+// workers and started ones alike.
+void interruptCases(const std::string &workers) {
+    SCOPED_TRACE(workers + " workers");
     ScopedResultsDb db(ResultsDbKind::SQLite);
     ASSERT_TRUE(db.available()) << db.why();
+    setTestSetting("QUIRE_STUDY_WORKERS", workers.c_str());
     const int project = testProject();
     setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
     std::string csv = "case,B24\n";
     for (int c = 1; c <= 3000; ++c) csv += std::to_string(c) + "," + std::to_string(40000 + c) + "\n";
-    const std::string cases = writeTemp("many.csv", csv), out = scratch("interrupted.tsv");
+    const std::string cases = writeTemp("many.csv", csv), out = scratch(workers + "-interrupted.tsv");
     const std::string plant = study_test::plantPath();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -352,6 +378,7 @@ TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     setTestSetting("RESULTSLINK_PROJECT", nullptr);
+    setTestSetting("QUIRE_STUDY_WORKERS", nullptr);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
 
@@ -371,6 +398,11 @@ TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
         else
             EXPECT_EQ(rows, 0u) << "case " << c << " was not done";
     }
+}
+
+TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
+    interruptCases("fork");
+    interruptCases("spawn");
 }
 
 }  // namespace
