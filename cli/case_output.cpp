@@ -85,19 +85,25 @@ studies::Status keepCase(const CaseOutput &o, long number, CQuire &engine) {
         }
     }
     if (o.reports.empty()) return studies::Status();
-    // The engine opens its publication with project and case 0: this
-    // worker's case number fills them in.
+    // The engine opens its publications with project and case 0: this
+    // worker's case number fills them in. The case's reports are one
+    // group, stored all together or not at all.
     ResultsDbUseCase(settingProject(), int(number));
+    ResultsDbBeginGroup();
+    std::string failed;
     for (const std::string &r : o.reports) {
         const std::string file = (dir / r).string();
         if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 || ResultsDbLastPublication(nullptr, 0) < 0) {
-            ResultsDbUseCase(0, 0);
-            return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " + r +
-                                                            " could not be published");
+            failed = r;
+            break;
         }
     }
+    const bool stored = ResultsDbEndGroup(failed.empty() ? 1 : 0) >= 0;
     ResultsDbUseCase(0, 0);
-    return studies::Status();
+    if (stored) return studies::Status();
+    return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " +
+                                                    (failed.empty() ? "its reports" : failed) +
+                                                    " could not be published, and none of its reports is");
 }
 
 }  // namespace

@@ -292,6 +292,46 @@ TEST_P(CasePublishing, EachCaseHasItsOwnCompleteRows) {
     setTestSetting("RESULTSLINK_PROJECT", nullptr);
 }
 
+// A case's reports are stored together or not at all. With the database
+// refusing this project's cash-flow rows, a second run at other prices
+// fails each case and leaves its project summary as the first run stored
+// it, not a new one beside the old cash flow; without the refusal the same
+// run stores new summaries.
+TEST_P(CasePublishing, ACaseKeepsNoneOfItsReportsWhenOneFails) {
+    ScopedResultsDb db(GetParam());
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    std::filesystem::create_directories(scratch("runs"));  // the folder of this test's scratch files
+    const std::string publish = " --out B14 --jobs 2 --publish PROJSUM.TXT CASHFLOW.TXT";
+    ASSERT_EQ(quire("cases " + kPlant + " " + kCases + publish).code, 0);
+    const auto before = db.rows("Y", project, 4);
+    ASSERT_FALSE(before.empty());
+
+    const std::string p = std::to_string(project);
+    const bool sqlite = GetParam() == ResultsDbKind::SQLite;
+    executeResultsSql(GetParam(), db.target(),
+                      sqlite ? "CREATE TRIGGER refuse_" + p + " BEFORE INSERT ON W_Results WHEN NEW.project = " +
+                                   p + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"
+                             : "CREATE FUNCTION dbo.refuse_" + p +
+                                   "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                                   "'refused by the test'; END $$; CREATE TRIGGER refuse_" + p +
+                                   " BEFORE INSERT ON dbo.W_Results FOR EACH ROW WHEN (NEW.project = " + p +
+                                   ") EXECUTE FUNCTION dbo.refuse_" + p + "()");
+    const std::string cheaper = "'" + writeTemp("cheaper.csv", "case,B223\n4,0.9\n5,0.95\n") + "'";
+    Outcome refused = quire("cases " + kPlant + " " + cheaper + publish);
+    executeResultsSql(GetParam(), db.target(),
+                      sqlite ? "DROP TRIGGER refuse_" + p
+                             : "DROP TRIGGER refuse_" + p + " ON dbo.W_Results; DROP FUNCTION dbo.refuse_" + p + "()");
+    EXPECT_EQ(refused.code, 74) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "none of its reports is")) << refused.err;
+    EXPECT_EQ(db.rows("Y", project, 4), before) << "case 4 keeps the summary of the first run";
+
+    ASSERT_EQ(quire("cases " + kPlant + " " + cheaper + publish).code, 0);
+    EXPECT_NE(db.rows("Y", project, 4), before) << "at the other price the summary differs";
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+}
+
 // --publish-stats: the printed summary, row by row, in StudyStats; a later
 // summary of the same project and case replaces it.
 TEST_P(CasePublishing, StudySummariesArePublished) {
