@@ -53,14 +53,16 @@ void BM_MonteCarloIteration(benchmark::State &state) {
     long i = 0;
     for (auto _ : state) {
         sampler.draw(i++ % spec.iterations, values.data());
-        study.evaluate(values.data(), &out);
+        study.evaluate(values.data(), &out, studies::Study::Scope::Outputs);  // as a run without a hook
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MonteCarloIteration)->Arg(1)->Arg(6)->ArgName("inputs");
 
-// 40,000 iterations of the six inputs over 1, 2, 4 and 8 workers.
+// 40,000 iterations of the six inputs over 1, 2, 4 and 8 workers: forks of
+// this process, or (started = 1) worker programs started afresh as on
+// Windows, each opening the sheet itself, the inputs sent through a pipe.
 void BM_MonteCarloJobs(benchmark::State &state) {
     const long n = 40000;
     const studies::McSpec spec = specOf(6, n);
@@ -68,6 +70,7 @@ void BM_MonteCarloJobs(benchmark::State &state) {
     if (!openPlant(study, spec, state)) return;
     studies::RunOptions options;
     options.jobs = int(state.range(0));
+    if (state.range(1)) options.workers = studies::WorkerProgram{QUIRE_PROGRAM, {"study-worker"}, true};
     for (auto _ : state) {
         studies::McRun run;
         if (!studies::runMonteCarlo(study, spec, options, &run).ok()) state.SkipWithError("the run failed");
@@ -75,7 +78,11 @@ void BM_MonteCarloJobs(benchmark::State &state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MonteCarloJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("jobs")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonteCarloJobs)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgNames({"jobs", "started"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // quire montecarlo with 100,000 iterations, 8 workers, statistics and the
 // page, as a user runs it.

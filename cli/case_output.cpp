@@ -1,6 +1,8 @@
 #include "case_output.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <system_error>
 
@@ -61,37 +63,90 @@ int prepareCaseOutput(CaseOutput &o, std::string *why) {
     return kExitOk;
 }
 
+namespace {
+
+const char kHookName[] = "case-output";
+
+// Keeps the worksheet and publishes the reports of the case numbered
+// `number`, for the engine holding its results.
+studies::Status keepCase(const CaseOutput &o, long number, CQuire &engine) {
+    const std::string name = "case-" + std::to_string(number);
+    fs::path dir = o.saveDir.empty() ? fs::path(o.workDir) : fs::path(o.saveDir);
+    if (!o.saveDir.empty()) {
+        std::string file = (dir / (name + ".qsf")).string();
+        std::vector<char> path(file.begin(), file.end());
+        path.push_back('\0');
+        if (engine.sslib_write_to_wks_file(path.data()) != 0)
+            return studies::Status::failure(kExitCantCreate, file + ": the case's worksheet could not be written");
+        if (!o.reports.empty()) {
+            std::error_code ec;
+            dir /= name;
+            fs::create_directories(dir, ec);
+        }
+    }
+    if (o.reports.empty()) return studies::Status();
+    // The engine opens its publications with project and case 0: this
+    // worker's case number fills them in. The case's reports are one
+    // group, stored all together or not at all.
+    ResultsDbUseCase(settingProject(), int(number));
+    ResultsDbBeginGroup();
+    std::string failed;
+    for (const std::string &r : o.reports) {
+        const std::string file = (dir / r).string();
+        if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 || ResultsDbLastPublication(nullptr, 0) < 0) {
+            failed = r;
+            break;
+        }
+    }
+    const bool stored = ResultsDbEndGroup(failed.empty() ? 1 : 0) >= 0;
+    ResultsDbUseCase(0, 0);
+    if (stored) return studies::Status();
+    return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " +
+                                                    (failed.empty() ? "its reports" : failed) +
+                                                    " could not be published, and none of its reports is");
+}
+
+}  // namespace
+
 studies::PointHook caseOutputHook(const CaseOutput &o, const studies::CaseSet &set) {
     if (o.saveDir.empty() && o.reports.empty()) return studies::PointHook();
-    return [&o, &set](CQuire &engine, long index) -> studies::Status {
-        const long number = set.cases[size_t(index)].number;
-        const std::string name = "case-" + std::to_string(number);
-        fs::path dir = o.saveDir.empty() ? fs::path(o.workDir) : fs::path(o.saveDir);
-        if (!o.saveDir.empty()) {
-            std::string file = (dir / (name + ".qsf")).string();
-            std::vector<char> path(file.begin(), file.end());
-            path.push_back('\0');
-            if (engine.sslib_write_to_wks_file(path.data()) != 0)
-                return studies::Status::failure(kExitCantCreate, file + ": the case's worksheet could not be written");
-            if (!o.reports.empty()) {
-                std::error_code ec;
-                dir /= name;
-                fs::create_directories(dir, ec);
-            }
-        }
-        if (o.reports.empty()) return studies::Status();
-        // The engine opens its publication with project and case 0: this
-        // worker's case number fills them in.
-        ResultsDbUseCase(settingProject(), int(number));
-        for (const std::string &r : o.reports) {
-            const std::string file = (dir / r).string();
-            if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 || ResultsDbLastPublication(nullptr, 0) < 0) {
-                ResultsDbUseCase(0, 0);
-                return studies::Status::failure(kExitIoErr, "case " + std::to_string(number) + ": " + r +
-                                                                " could not be published");
-            }
-        }
-        ResultsDbUseCase(0, 0);
-        return studies::Status();
+    return [&o, &set](CQuire &engine, long index) {
+        return keepCase(o, set.cases[size_t(index)].number, engine);
     };
+}
+
+studies::HookSpec caseOutputHookSpec(const CaseOutput &o, const studies::CaseSet &set) {
+    studies::HookSpec spec;
+    if (o.saveDir.empty() && o.reports.empty()) return spec;
+    spec.name = kHookName;
+    spec.settings = {{"save-dir", o.saveDir}, {"work-dir", o.workDir}};
+    for (const std::string &r : o.reports) spec.settings.push_back({"report", r});
+    std::string numbers;
+    for (const studies::Case &c : set.cases) numbers += (numbers.empty() ? "" : ",") + std::to_string(c.number);
+    spec.settings.push_back({"cases", numbers});
+    return spec;
+}
+
+studies::Status caseOutputHookFrom(const studies::HookSpec &spec, studies::PointHook *hook) {
+    if (spec.name != kHookName) return studies::Status::failure(kExitUsage, "no hook '" + spec.name + "'");
+    auto o = std::make_shared<CaseOutput>();
+    auto numbers = std::make_shared<std::vector<long>>();
+    for (const auto &[key, value] : spec.settings) {
+        if (key == "save-dir") o->saveDir = value;
+        else if (key == "work-dir") o->workDir = value;
+        else if (key == "report") o->reports.push_back(value);
+        else if (key == "cases")
+            for (size_t at = 0; at < value.size();) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                numbers->push_back(std::atol(value.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
+        else return studies::Status::failure(kExitUsage, "the case hook has no setting '" + key + "'");
+    }
+    *hook = [o, numbers](CQuire &engine, long index) {
+        if (index < 0 || size_t(index) >= numbers->size())
+            return studies::Status::failure(kExitDataErr, "case " + std::to_string(index) + " is not in the study");
+        return keepCase(*o, (*numbers)[size_t(index)], engine);
+    };
+    return studies::Status();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "studies/cases.h"
+#include "studies/worker_program.h"
 
 struct CaseOutput {
     std::string saveDir;               // empty: no worksheets kept
@@ -21,5 +22,10 @@ int prepareCaseOutput(CaseOutput &o, std::string *why);
 
 // The hook a case runs in its worker after its evaluation.
 studies::PointHook caseOutputHook(const CaseOutput &o, const studies::CaseSet &set);
+
+// The same hook described for a started worker, and rebuilt there from the
+// description (a failure when it is not one).
+studies::HookSpec caseOutputHookSpec(const CaseOutput &o, const studies::CaseSet &set);
+studies::Status caseOutputHookFrom(const studies::HookSpec &spec, studies::PointHook *hook);
 
 #endif

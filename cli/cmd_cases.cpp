@@ -65,7 +65,9 @@ int runCasesCommand(CasesOptions &o, const Io &io) {
     studies::PointTable table;
     {
         StudyRun run(o.study, io.err, "cases");
+        run.options.hookSpec = caseOutputHookSpec(o.keep, set);
         s = studies::runCases(study, set, run.options, &table, caseOutputHook(o.keep, set));
+        run.noteWorkers(table);
     }
     // What was done is printed even when the run stopped: those cases are whole.
     const studies::ResultsFile results = casesResults(study, set, table, o.study);

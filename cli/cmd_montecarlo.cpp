@@ -90,6 +90,7 @@ int runMonteCarloCommand(McOptions &o, const Io &io) {
     {
         StudyRun progress(o.study, io.err, "montecarlo");
         s = studies::runMonteCarlo(study, spec, progress.options, &run);
+        progress.noteWorkers(run.table);
     }
     if (!s.ok()) return failed(s, report);
     const studies::ResultsFile results = mcResults(study, spec, run, o);

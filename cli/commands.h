@@ -30,5 +30,6 @@ void addSensitivityCommand(CLI::App &app, const Io &io, int &rc);
 void addGoalSeekCommand(CLI::App &app, const Io &io, int &rc);
 void addMonteCarloCommand(CLI::App &app, const Io &io, int &rc);
 void addStudyCommand(CLI::App &app, const Io &io, int &rc);
+void addStudyWorkerCommand(CLI::App &app, const Io &io, int &rc);
 
 #endif

@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
     for (auto add : {addEvalCommand, addSheetCommand, addShowCommand, addRecalcCommand,
                      addConvertCommand, addExportCommand, addImportCommand, addNamesCommand,
                      addSetCommand, addCasesCommand, addSensitivityCommand,
-                     addGoalSeekCommand, addMonteCarloCommand, addStudyCommand})
+                     addGoalSeekCommand, addMonteCarloCommand, addStudyCommand,
+                     addStudyWorkerCommand})
         add(app, io, rc);
     for (CLI::App *sub : app.get_subcommands({})) sub->footer(sub->get_footer() + "\n" + kExitCodeHelp);
 

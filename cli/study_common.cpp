@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -14,6 +15,7 @@
 #endif
 
 #include "exit_codes.h"
+#include "studies/workers.h"
 
 namespace {
 
@@ -116,6 +118,14 @@ StudyRun::StudyRun(const StudyOptions &o, std::FILE *err, const char *what)
     : err_(err), what_(what), terminal_(QUIRE_STUDY_ISATTY(QUIRE_STUDY_FILENO(err)) != 0),
       start_(seconds()) {
     options.jobs = o.jobs;
+    // Workers where this process cannot be forked: this program again. The
+    // setting QUIRE_STUDY_WORKERS=spawn starts them here too, to see that
+    // path at work on a system that forks.
+    options.workers.path = studies::thisProgram();
+    options.workers.arguments = {"study-worker"};
+    const char *how = std::getenv("QUIRE_STUDY_WORKERS");
+    options.workers.always = how && std::string(how) == "spawn";
+    noteWorkers_ = how != nullptr;
     if (!o.shard.empty()) studies::parseShard(o.shard, &options.shard);
     gInterrupted.store(false);
     std::signal(SIGINT, onInterrupt);
@@ -131,6 +141,12 @@ StudyRun::StudyRun(const StudyOptions &o, std::FILE *err, const char *what)
         std::fflush(err_);
         return true;
     };
+}
+
+void StudyRun::noteWorkers(const studies::PointTable &table) const {
+    if (!noteWorkers_) return;
+    std::fprintf(err_, "quire %s: %d %s worker processes evaluated points\n", what_.c_str(),
+                 table.workerProcesses, table.startedWorkers ? "started" : "forked");
 }
 
 StudyRun::~StudyRun() {

@@ -46,11 +46,14 @@ public:
     StudyRun(const StudyOptions &o, std::FILE *err, const char *what);
     ~StudyRun();
     studies::RunOptions options;
+    // With the setting QUIRE_STUDY_WORKERS, which processes did the work.
+    void noteWorkers(const studies::PointTable &table) const;
 
 private:
     std::FILE *err_;
     std::string what_;
     bool terminal_;
+    bool noteWorkers_ = false;
     bool shown_ = false;
     double start_, last_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_lookup.h"
 #include "cell_value.h"
 #include "formula_table.h"
 #include "eval/special_values.h"
@@ -240,5 +241,5 @@ short CQuire::ssGetCellFormulaStr(short col, short row, char *out) {
 // number, or the text without its prefix character.
 unsigned char CQuire::ssGetCellValue(short col, short row, double *value, char **text) {
     static char empty[1] = {0};
-    return cellValueOf(ssGetCellAddr(col, row), value, text, empty);
+    return cellValueOf(cachedCell(*this, col, row), value, text, empty);
 }

@@ -37,14 +37,6 @@ void widen(RangeType &range, short col, short row) {
         range.row2 = row;
 }
 
-// Fills the one-cell cache of ssGetCellAddr.
-void rememberCell(CQuire &q, MemCell *cell, short col, short row) {
-    q.cacheSheet = q.sheet;
-    q.cacheCell = cell;
-    q.cacheCol = col;
-    q.cacheRow = row;
-}
-
 }  // namespace
 
 // ---- creating and releasing a worksheet ----------------------------------
@@ -201,13 +193,7 @@ MemCell *CQuire::sslib_get_cell_ptr(spreadsheet *s, short col, short row) {
 
 MemCell *CQuire::sslib_get_cell_addr(short col, short row) { return storedCell(sheet, col, row); }
 
-MemCell *CQuire::ssGetCellAddr(short col, short row) {
-    if (!validAddress(col, row)) return nullptr;
-    if (cacheSheet == sheet && cacheCol == col && cacheRow == row) return cacheCell;
-    MemCell *cell = storedCell(sheet, col, row);
-    if (cell) rememberCell(*this, cell, col, row);
-    return cell;
-}
+MemCell *CQuire::ssGetCellAddr(short col, short row) { return cachedCell(*this, col, row); }
 
 // ---- creating and deleting cells -----------------------------------------
 

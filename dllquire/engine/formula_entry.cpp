@@ -14,6 +14,7 @@
 #include "formula_entry.h"
 #include "labels.h"
 #include "eval/special_values.h"
+#include "eval/evaluator.h"
 #include "eval/small_programs.h"
 #include "sheetfile.h"
 #include "wk1/opcodes.h"
@@ -368,13 +369,15 @@ short CQuire::ssEvalCellValue(short col, short row) {
     }
     resultText[0] = '\0';
     ResultType result{TYPE_NUMBER, 0.0, resultText};
-    short rc = ssEvalForm(col, row, code, &result);
+    short rc = evalOnStack(*this, col, row, code, &result);
     if (rc == 0) {
         storeEvaluation(*this, cell, col, row, result);
         // A text result that could not be stored (memory ran out) leaves
         // the cell without a result: that is no success.
-        const MemCell *stored = ssGetCellAddr(col, row);
-        if (result.type == TYPE_TEXT && !(stored && (stored->Flag & CELL_TEXT))) rc = 1;
+        if (result.type == TYPE_TEXT) {
+            const MemCell *stored = ssGetCellAddr(col, row);
+            if (!(stored && (stored->Flag & CELL_TEXT))) rc = 1;
+        }
     }
     quirePoolGive(resultText, kResultTextSize);
     return rc;

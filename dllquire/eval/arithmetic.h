@@ -1,12 +1,14 @@
 // The arithmetic operators' rules on their operands, shared by the stack
-// operator and by the evaluator's path for two-operand programs, so that
-// both give the same result by construction.
+// operator and by the evaluator's path for arithmetic-only programs
+// (small_programs.h), so that both give the same result by construction.
 #ifndef QUIRE_EVAL_ARITHMETIC_H
 #define QUIRE_EVAL_ARITHMETIC_H
 
 #include <cmath>
 
 #include "CQuire.h"
+#include "engine/cell_lookup.h"
+#include "engine/cell_value.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
@@ -19,11 +21,13 @@ struct Term {
     unsigned char kind;
 };
 
-// A cell as an operand: blank and label cells count as 0.
+// A cell as an operand: blank and label cells count as 0. It is read as
+// ssGetCellValue reads it, inline: every cell operand comes through here.
 inline Term cellTerm(CQuire &q, short col, short row) {
     double value;
     char *text;
-    unsigned char code = q.ssGetCellValue(col, row, &value, &text);
+    static char empty[1] = {0};
+    unsigned char code = cellValueOf(cachedCell(q, col, row), &value, &text, empty);
     if (code == TYPE_ERR || code == TYPE_NA) return {0.0, code};
     if (code == TYPE_TEXT) return {0.0, TYPE_NUMBER};  // a label counts as 0
     return {value, TYPE_NUMBER};
@@ -56,9 +60,7 @@ inline unsigned char verdict(unsigned char op, const Term &a, const Term &b) {
 }
 
 // The result of `a op b` as a term: its number, or NA, ERR or unusable. A
-// result that is no ordinary number (an overflow, a NaN) is ERR. The
-// two-operand path of small_programs.cpp spells the same steps out in its
-// own switch, which keeps it as fast as it was; a test holds the two equal.
+// result that is no ordinary number (an overflow, a NaN) is ERR.
 inline Term apply(unsigned char op, const Term &a, const Term &b) {
     const unsigned char v = verdict(op, a, b);
     if (v != TYPE_NUMBER) return {0.0, v};

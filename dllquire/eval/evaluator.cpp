@@ -9,6 +9,7 @@
 #include "CQuire.h"
 #include "engine/alloc.h"
 #include "engine/labels.h"
+#include "evaluator.h"
 #include "small_programs.h"
 #include "special_values.h"
 #include "stack.h"
@@ -210,6 +211,20 @@ bool takeResult(CQuire &q, const unsigned char *stack, short top, ResultType *re
 
 }  // namespace
 
+short evalOnStack(CQuire &q, short col, short row, const char *code, ResultType *result) {
+    unsigned char *stack = static_cast<unsigned char *>(quirePoolTake(kSize));
+    if (!stack) {
+        q.sslib_mem_err("ssEvalForm");
+        return -1;
+    }
+    result->type = TYPE_NUMBER;
+    short top = kEmptyTop;
+    const unsigned char *program = reinterpret_cast<const unsigned char *>(code);
+    bool ok = run(q, col, row, program, stack, &top) && takeResult(q, stack, top, result);
+    quirePoolGive(stack, kSize);
+    return ok ? 0 : 1;
+}
+
 short CQuire::ssEvalForm(short col, short row, const char *code, ResultType *result) {
     if (!code) {
         result->type = TYPE_NUMBER;
@@ -217,15 +232,5 @@ short CQuire::ssEvalForm(short col, short row, const char *code, ResultType *res
         return 0;
     }
     if (evalSmallArithmetic(*this, col, row, code, result)) return 0;
-    unsigned char *stack = static_cast<unsigned char *>(quirePoolTake(kSize));
-    if (!stack) {
-        sslib_mem_err("ssEvalForm");
-        return -1;
-    }
-    result->type = TYPE_NUMBER;
-    short top = kEmptyTop;
-    const unsigned char *program = reinterpret_cast<const unsigned char *>(code);
-    bool ok = run(*this, col, row, program, stack, &top) && takeResult(*this, stack, top, result);
-    quirePoolGive(stack, kSize);
-    return ok ? 0 : 1;
+    return evalOnStack(*this, col, row, code, result);
 }

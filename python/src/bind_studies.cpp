@@ -112,18 +112,24 @@ public:
         fs::create_directories(folder, ec);
         if (ec) return Status::failure(73, "cannot make a folder for the reports: " + ec.message());
         const long number = numbers_[size_t(index)];
+        // The case's reports are one group: all of them are stored or none.
         ResultsDbUseCase(project_, int(number));
+        ResultsDbBeginGroup();
         Status s;
         for (const std::string &r : reports_) {
             const std::string file = (folder / r).string();
             if (engine.sslib_write_ascii(file.c_str(), "\t") != 0 ||
                 ResultsDbLastPublication(nullptr, 0) < 0) {
                 s = Status::failure(74, "case " + std::to_string(number) + ": " + r +
-                                            " was not published to the results database");
+                                            " was not published to the results database, "
+                                            "nor any other report of the case");
                 break;
             }
             fs::remove(file, ec);
         }
+        if (ResultsDbEndGroup(s.ok() ? 1 : 0) < 0 && s.ok())
+            s = Status::failure(74, "case " + std::to_string(number) +
+                                        ": its reports were not published to the results database");
         ResultsDbUseCase(0, 0);
         return s;
     }

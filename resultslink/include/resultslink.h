@@ -74,6 +74,25 @@ RESULTSLINK_API void CloseResultsDb(void);
 RESULTSLINK_API void ResultsDbDescribe(const char *report, const char *source,
                                        const char *version, int append);
 
+/* Makes the calling thread's following publications, up to
+ * ResultsDbEndGroup, one: they share one connection and one transaction,
+ * each OpenResultsDb ... CloseResultsDb records its report without
+ * committing, and ResultsDbEndGroup(1) commits them all. A failure of any
+ * of them, or ResultsDbEndGroup(0), rolls back all of them: the database
+ * keeps the previous publications whole, and once one has failed the
+ * group's later OpenResultsDb calls answer 0. A case of a study publishes
+ * its reports so: all of them or none. A group begun inside a group is
+ * part of it: its end commits nothing, and rolls back the whole outer
+ * group when `commit` is 0. */
+RESULTSLINK_API void ResultsDbBeginGroup(void);
+
+/* Ends the group: with `commit` non-zero and no failure, commits it and
+ * returns the rows its publications stored (0 for a group with none);
+ * otherwise rolls it back and returns -1 (a failed commit is told). A
+ * publication still open is discarded, and the group with it. 0 when no
+ * group was begun; for an inner group, 0, or -1 once the group failed. */
+RESULTSLINK_API int ResultsDbEndGroup(int commit);
+
 /* Files the following publications of the calling thread that are opened
  * with project and case 0 (as the engine's report exports open theirs) under
  * `project` and `caseNo` instead of the settings. ResultsDbUseCase(0, 0)

@@ -123,12 +123,7 @@ int lastPublishedRows(const Table &table) {
 }
 const char *lastPublishedDatabase() { return gLast.database; }
 
-std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
-                                               int project, int caseNo,
-                                               const Description &description) {
-    forgetLastPublication();
-    Target target = databaseTarget();
-    copyCut(gLast.database, sizeof gLast.database, target.shown);
+std::shared_ptr<Backend> Publication::connect(const Target &target) {
     if (!target.unsupported.empty()) {
         tell(target, "a " + target.unsupported +
                          ":// database is not supported by this build; RESULTSLINK_DB takes " +
@@ -138,25 +133,81 @@ std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> 
     std::string error;
     std::unique_ptr<Backend> db =
         target.postgres ? openPostgres(target.location, error) : openSqlite(target.location, error);
+    if (!db) tell(target, "cannot open: " + error);
+    return db;
+}
+
+std::unique_ptr<Publication> Publication::open(const std::vector<const Table *> &tables,
+                                               int project, int caseNo,
+                                               const Description &description,
+                                               PublicationGroup *group) {
+    forgetLastPublication();
+    if (group && group->failed) return nullptr;  // told when it failed
+    const bool joining = group && group->db;
+    const Target target = joining ? group->target : databaseTarget();
+    copyCut(gLast.database, sizeof gLast.database, target.shown);
+    std::shared_ptr<Backend> db = joining ? group->db : connect(target);
     if (!db) {
-        tell(target, "cannot open: " + error);
+        if (group) group->failed = true;
         return nullptr;
     }
     std::unique_ptr<Publication> p(
-        new Publication(target, std::move(db), project, caseNo, description));
-    if (!p->createMissingTables()) return nullptr;
-    if (!p->db_->begin()) {
-        tell(target, "cannot start a transaction: " + p->db_->lastError());
-        return nullptr;
-    }
-    if (!p->db_->lockCase(project, caseNo)) {
-        tell(target, "cannot wait for other publishers: " + p->db_->lastError());
-        p->db_->script("ROLLBACK");
-        return nullptr;
+        new Publication(target, std::move(db), project, caseNo, description, group));
+    if (joining ? !p->lockCase() : !p->start()) return nullptr;
+    if (group) {
+        group->db = p->db_;
+        group->target = target;
+        group->project = project;
+        group->caseNo = caseNo;
     }
     p->nameTables(tables);
     if (!(description.append ? p->continueAfterStoredRows() : p->removeRows())) return nullptr;
     return p;
+}
+
+// The tables, the transaction and the lock of the project and case.
+bool Publication::start() {
+    if (!createMissingTables()) {
+        if (group_) group_->failed = true;
+        return false;
+    }
+    if (!db_->begin()) {
+        tell(target_, "cannot start a transaction: " + db_->lastError());
+        if (group_) group_->failed = true;
+        return false;
+    }
+    return lockCase();
+}
+
+bool Publication::lockCase() {
+    if (db_->lockCase(project_, case_)) return true;
+    tell(target_, "cannot wait for other publishers: " + db_->lastError());
+    rollBack();
+    return false;
+}
+
+// Ends the transaction without storing anything: the group's too, which
+// then opens nothing more.
+void Publication::rollBack() {
+    db_->script("ROLLBACK");
+    if (group_) group_->failed = true;
+}
+
+void Publication::discard() {
+    if (group_) rollBack();  // alone, closing the connection rolls back
+}
+
+bool PublicationGroup::end(bool commit) {
+    if (failed) return false;  // rolled back, and told, when it failed
+    if (!db) return true;      // nothing was published
+    if (commit && db->script("COMMIT")) return true;
+    const std::string why = db->lastError();
+    db->script("ROLLBACK");
+    if (commit)
+        tell(target, "nothing published for project " + std::to_string(project) + ", case " +
+                         std::to_string(caseNo) + " (cannot commit: " + why +
+                         "); the previous publication is kept");
+    return false;
 }
 
 std::string Publication::qualified(const char *name) const {
@@ -211,7 +262,7 @@ bool Publication::removeRows() {
                       {Param::of(project_), Param::of(case_)})) {
             tell(target_, std::string("cannot remove the earlier rows of ") + table.name + ": " +
                               db_->lastError());
-            db_->script("ROLLBACK");
+            rollBack();
             return false;
         }
     }
@@ -229,7 +280,7 @@ bool Publication::continueAfterStoredRows() {
                                {Param::of(project_), Param::of(case_)}, last)) {
             tell(target_, std::string("cannot read the earlier rows of ") + table.name + ": " +
                               db_->lastError());
-            db_->script("ROLLBACK");
+            rollBack();
             return false;
         }
         seq_ = std::max(seq_, last);
@@ -258,6 +309,7 @@ void Publication::fail(const std::string &why) {
 }
 
 void Publication::insert(const Table &table, const std::vector<std::vector<Param>> &rows) {
+    if (group_ && group_->failed) fail("its group failed");  // nothing runs outside the transaction
     if (failed_) return;
     if (std::none_of(tables_.begin(), tables_.end(),
                      [&](const auto &counted) { return counted.first == &table; })) {
@@ -291,18 +343,25 @@ void Publication::insertRows(const Table &table, const std::vector<Param> *rows,
         if (counted.first == &table) counted.second += static_cast<int>(count);
 }
 
+void Publication::keepLastCounts(int rows) {
+    gLast.rows = rows;
+    gLast.tableCount = std::min(tables_.size(), kMaxTables);
+    for (size_t i = 0; i < gLast.tableCount; ++i) {
+        gLast.tables[i] = tables_[i].first;
+        gLast.counts[i] = tables_[i].second;
+    }
+}
+
+// In a group the counts kept are those of rows the group's end commits.
 void Publication::close() {
-    if (!failed_ && recordPublication() && db_->script("COMMIT")) {
-        gLast.rows = gLast.inserts;
-        gLast.tableCount = std::min(tables_.size(), kMaxTables);
-        for (size_t i = 0; i < gLast.tableCount; ++i) {
-            gLast.tables[i] = tables_[i].first;
-            gLast.counts[i] = tables_[i].second;
-        }
+    if (group_ && group_->failed) return;  // rolled back with its group, and told
+    if (!failed_ && recordPublication() && (group_ || db_->script("COMMIT"))) {
+        keepLastCounts(gLast.inserts);
+        if (group_) group_->rows += gLast.inserts;
         return;
     }
     if (!failed_ && failure_.empty()) failure_ = "cannot commit: " + db_->lastError();
-    db_->script("ROLLBACK");
+    rollBack();
     tell(target_, "nothing published for project " + std::to_string(project_) + ", case " +
                       std::to_string(case_) + " (" + failure_ +
                       "); the previous publication is kept");

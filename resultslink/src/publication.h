@@ -23,15 +23,35 @@ struct Description {
     bool append = false;  // add to the rows stored before instead of replacing them
 };
 
+// Several publications of one thread made as one (ResultsDbBeginGroup):
+// the first opens the connection and the transaction, the later ones work
+// in them, and only the group's end commits, so that either all of them
+// are stored or none.
+struct PublicationGroup {
+    std::shared_ptr<Backend> db;  // null until the first publication connects
+    Target target;
+    bool failed = false;  // the failure has been told; the end rolls back
+    int project = 0, caseNo = 0;  // of the latest publication, for messages
+    int rows = 0;                 // inserted by the publications closed so far
+    int depth = 0;                // groups begun inside this one and not ended
+
+    // Commits (`commit`, nothing failed) or rolls back; true when committed
+    // or there was nothing to commit.
+    bool end(bool commit);
+};
+
 class Publication {
 public:
     // Connects, creates missing tables, starts the transaction, waits for
     // other publications of the same project and case, and removes the
     // project's and case's rows from `tables` (or, appending, goes on after
-    // them); null after reporting why.
+    // them); null after reporting why. Within `group` (may be null) the
+    // group's connection and transaction are used; a group that failed
+    // opens nothing more.
     static std::unique_ptr<Publication> open(const std::vector<const Table *> &tables,
                                              int project, int caseNo,
-                                             const Description &description);
+                                             const Description &description,
+                                             PublicationGroup *group = nullptr);
 
     // Numbers the next Update call; its rows share the number.
     void nextCall() { ++seq_; }
@@ -41,14 +61,22 @@ public:
     // Remembers the first failure; later rows are not attempted.
     void fail(const std::string &why);
     // Records the publication and commits, or rolls back and reports after a
-    // failure.
+    // failure. In a group it records only; the group's end commits.
     void close();
+    // Gives up a publication that was never closed: alone, nothing of it is
+    // stored; in a group, nothing of the group is.
+    void discard();
 
 private:
-    Publication(const Target &target, std::unique_ptr<Backend> db, int project, int caseNo,
-                const Description &description)
+    Publication(const Target &target, std::shared_ptr<Backend> db, int project, int caseNo,
+                const Description &description, PublicationGroup *group)
         : target_(target), db_(std::move(db)), project_(project), case_(caseNo),
-          description_(description) {}
+          description_(description), group_(group) {}
+    static std::shared_ptr<Backend> connect(const Target &target);
+    bool start();
+    bool lockCase();
+    void rollBack();
+    void keepLastCounts(int rows);
     bool createMissingTables();
     void nameTables(const std::vector<const Table *> &tables);
     bool removeRows();
@@ -59,11 +87,12 @@ private:
     std::string reportName() const;
 
     Target target_;
-    std::unique_ptr<Backend> db_;
+    std::shared_ptr<Backend> db_;
     std::vector<std::pair<const Table *, int>> tables_;  // named tables, rows stored in each
     int project_, case_;
     Description description_;
     long long seq_ = 0;
+    PublicationGroup *group_;
     bool failed_ = false;
     std::string failure_;
 };

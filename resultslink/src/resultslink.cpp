@@ -23,9 +23,19 @@ namespace {
 // roll back when the process ends.
 thread_local Publication *gPublication = nullptr;
 
+// The thread's group of publications (ResultsDbBeginGroup), or null; made
+// and deleted by the calls, like the publication.
+thread_local PublicationGroup *gGroup = nullptr;
+
 void endPublication() {
     delete gPublication;
     gPublication = nullptr;
+}
+
+// A publication left open: nothing of it is stored, nor of its group.
+void discardPublication() {
+    if (gPublication) gPublication->discard();
+    endPublication();
 }
 
 // The thread's own project and case (ResultsDbUseCase), used in place of the
@@ -133,13 +143,13 @@ int OpenResultsDb(const char *const *tables, int project, int caseNo) {
         if (noDatabaseBuilt()) return 0;
         if (gPublication) {
             tell(databaseTarget(), "the previous publication was never closed and is discarded");
-            endPublication();
+            discardPublication();
         }
         int keyProject, keyCase;
         std::vector<const Table *> named;
         if (!publicationKey(project, caseNo, keyProject, keyCase) || !tablesNamed(tables, named))
             return 0;
-        gPublication = Publication::open(named, keyProject, keyCase, description).release();
+        gPublication = Publication::open(named, keyProject, keyCase, description, gGroup).release();
         return gPublication ? 1 : 0;
     } catch (const std::exception &) {
         endPublication();
@@ -201,6 +211,41 @@ void CloseResultsDb(void) {
     } catch (const std::exception &) {
     }
     endPublication();
+}
+
+void ResultsDbBeginGroup(void) {
+    try {
+        if (gGroup)
+            ++gGroup->depth;
+        else
+            gGroup = new PublicationGroup;
+    } catch (const std::exception &) {
+    }
+}
+
+int ResultsDbEndGroup(int commit) {
+    try {
+        if (gGroup && gGroup->depth > 0) {  // an inner group: the outer one decides
+            --gGroup->depth;
+            if (!commit && gGroup->db && !gGroup->failed) {
+                gGroup->db->script("ROLLBACK");
+                gGroup->failed = true;
+            }
+            return gGroup->failed ? -1 : 0;
+        }
+        if (gPublication) {
+            tell(databaseTarget(), "a publication was still open at the end of its group; "
+                                   "nothing of the group is published");
+            discardPublication();
+        }
+        if (!gGroup) return 0;
+        std::unique_ptr<PublicationGroup> group(gGroup);
+        gGroup = nullptr;
+        if (group->end(commit != 0)) return group->rows;
+    } catch (const std::exception &) {
+    }
+    forgetLastPublication();
+    return -1;
 }
 
 void ResultsDbDescribe(const char *report, const char *source, const char *version,

@@ -303,6 +303,9 @@ SHEETFILE_API void wkswin_printf(const char *format, ...)
  * its own to show them in a window. Null restores the default. */
 typedef void (*wkswin_sink)(const char *message, void *user);
 SHEETFILE_API void wkswin_set_sink(wkswin_sink sink, void *user);
+/* The sink set now (the default's function when none was), so that a
+ * caller may set another for a while and put this one back. */
+SHEETFILE_API void wkswin_get_sink(wkswin_sink *sink, void **user);
 
 /* A sink that shows each message in a message box owned by the window
  * `user` (an HWND, or null) on Windows. Where no box can be shown (other

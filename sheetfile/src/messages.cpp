@@ -21,6 +21,11 @@ extern "C" void wkswin_set_sink(wkswin_sink sink, void *user) {
     gSinkUser = sink ? user : nullptr;
 }
 
+extern "C" void wkswin_get_sink(wkswin_sink *sink, void **user) {
+    *sink = gSink;
+    *user = gSinkUser;
+}
+
 extern "C" void wkswin_printf(const char *format, ...) {
     char message[1024];
     va_list args;

@@ -24,7 +24,7 @@ struct Objective {
     // The output at x, minus the target; false when it is not a number.
     bool at(double x, double *f) {
         values[size_t(input)] = x;
-        study.evaluate(values, &out);
+        study.evaluate(values, &out, Study::Scope::Outputs);
         ++evaluations;
         if (!out[size_t(output)].isNumber()) return false;
         *f = out[size_t(output)].number - target;

@@ -6,13 +6,17 @@
 // walk of the calc table's order list, which is a dependency order, taking
 // every formula that reads an input or an earlier taken formula (cells and
 // ranges alike). An evaluation then recalculates those formulas in that
-// order and nothing else.
+// order and nothing else. When only the outputs are wanted (no hook saves
+// or publishes the sheet), the plan is cut further to the formulas the
+// outputs read: the rest of the sheet keeps older results until an
+// evaluation of the whole sheet.
 //
 // References made at run time (@@, links to other files) are not in the
 // bytecode's references; a sheet with any of them, a circular reference,
 // row- or column-wise order or several passes keeps the engine's own update
 // recalculation.
 #include <cstring>
+#include <unordered_map>
 
 #include "study_impl.h"
 
@@ -45,29 +49,42 @@ struct CellSet {
     }
 };
 
+// Per plan formula, the cells and ranges it reads.
+using References = std::vector<std::pair<std::vector<std::pair<short, short>>, std::vector<RangeType>>>;
+
+int32_t key(short col, short row) { return int32_t(col) << 16 | uint16_t(row); }
+
 int16_t at16(const char *p) {
     int16_t v;
     std::memcpy(&v, p, 2);
     return v;
 }
 
-// Whether the formula's result depends on a cell of `set`, as its bytecode
-// names its references. False also when they cannot be read.
-bool readsAny(CQuire &e, short col, short row, const CellSet &set, bool *readable) {
-    char cells[1024], ranges[1024];
+// The cells and ranges a formula's bytecode names. False when they cannot
+// be read, or a list filled its buffer and may have lost some.
+bool referencesOf(CQuire &e, short col, short row, std::vector<std::pair<short, short>> *cells,
+                  std::vector<RangeType> *ranges) {
+    char cellList[1024], rangeList[1024];
     short cellCount = 0, rangeCount = 0;
-    if (!e.ssGetReferedCells(col, row, cells, ranges, &cellCount, &rangeCount)) {
-        *readable = false;
-        return false;
-    }
-    // A list that filled its buffer may have lost references.
-    if (cellCount >= (1024 - 1) / 4 || rangeCount >= (1024 - 1) / 8) *readable = false;
+    cells->clear();
+    ranges->clear();
+    if (!e.ssGetReferedCells(col, row, cellList, rangeList, &cellCount, &rangeCount)) return false;
+    if (cellCount >= (1024 - 1) / 4 || rangeCount >= (1024 - 1) / 8) return false;
     for (int i = 0; i < cellCount; ++i)
-        if (set.has(at16(cells + 1 + i * 4), at16(cells + 3 + i * 4))) return true;
+        cells->push_back({at16(cellList + 1 + i * 4), at16(cellList + 3 + i * 4)});
     for (int i = 0; i < rangeCount; ++i) {
-        const char *p = ranges + 1 + i * 8;
-        if (set.meets(RangeType{at16(p), at16(p + 2), at16(p + 4), at16(p + 6)})) return true;
+        const char *p = rangeList + 1 + i * 8;
+        ranges->push_back(RangeType{at16(p), at16(p + 2), at16(p + 4), at16(p + 6)});
     }
+    return true;
+}
+
+bool readsAny(const std::vector<std::pair<short, short>> &cells, const std::vector<RangeType> &ranges,
+              const CellSet &set) {
+    for (const auto &[c, r] : cells)
+        if (set.has(c, r)) return true;
+    for (const RangeType &g : ranges)
+        if (set.meets(g)) return true;
     return false;
 }
 
@@ -78,37 +95,80 @@ bool staticReferencesOnly(CQuire &e, short col, short row) {
     return !std::strstr(text, "@@") && !std::strstr(text, "<<");
 }
 
+// The plan's formulas that an output reads, directly or through other
+// formulas of the plan: a walk back from the outputs. `reads` holds each
+// plan formula's references.
+std::vector<std::pair<short, short>> outputsCone(const Study::Impl &s, const References &reads) {
+    const auto &cells = s.plan.cells;
+    std::unordered_map<int32_t, size_t> indexOf;
+    for (size_t i = 0; i < cells.size(); ++i) indexOf[key(cells[i].first, cells[i].second)] = i;
+    std::vector<bool> needed(cells.size(), false);
+    std::vector<size_t> stack;
+    auto need = [&](short c, short r) {
+        const auto it = indexOf.find(key(c, r));
+        if (it != indexOf.end() && !needed[it->second]) {
+            needed[it->second] = true;
+            stack.push_back(it->second);
+        }
+    };
+    for (const CellRef &out : s.outputs) need(out.col, out.row);
+    while (!stack.empty()) {
+        const size_t i = stack.back();
+        stack.pop_back();
+        for (const auto &[c, r] : reads[i].first) need(c, r);
+        for (const RangeType &g : reads[i].second) {
+            const long area = long(g.col2 - g.col1 + 1) * long(g.row2 - g.row1 + 1);
+            if (area > long(cells.size())) {
+                for (const auto &[c, r] : cells)
+                    if (c >= g.col1 && c <= g.col2 && r >= g.row1 && r <= g.row2) need(c, r);
+            } else {
+                for (int c = g.col1; c <= g.col2; ++c)
+                    for (int r = g.row1; r <= g.row2; ++r) need(short(c), short(r));
+            }
+        }
+    }
+    std::vector<std::pair<short, short>> cone;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (needed[i]) cone.push_back(cells[i]);
+    return cone;
+}
+
 }  // namespace
 
 void buildPlan(Study::Impl &s) {
-    s.plan = Study::Impl::Plan();
+    s.forgetPlan();
     s.plan.built = true;
     CQuire &e = *s.engine;
     const CalcType *calc = e.Recalc;
     if (!calc || calc->ToOrder == 1 || calc->circular != 0 || e.calcOrder != 0 || e.CalcCount != 1) return;
     CellSet taken;
     for (const CellRef &in : s.inputs) taken.add(in.col, in.row);
+    References reads;
+    std::vector<std::pair<short, short>> cells;
+    std::vector<RangeType> ranges;
     const CalcEntry *t = calc->CalcTable;
     int steps = 0;
     for (short k = t[0].next; k != 0; k = t[k].next) {
         if (++steps > calc->CTblEntrys) return;  // a broken list
         if (!staticReferencesOnly(e, t[k].col, t[k].row)) return;
-        bool readable = true;
-        const bool reads = readsAny(e, t[k].col, t[k].row, taken, &readable);
-        if (!readable) return;
-        if (!reads) continue;
+        if (!referencesOf(e, t[k].col, t[k].row, &cells, &ranges)) return;
+        if (!readsAny(cells, ranges, taken)) continue;
         taken.add(t[k].col, t[k].row);
         s.plan.cells.push_back({t[k].col, t[k].row});
+        reads.emplace_back(cells, ranges);
     }
+    s.plan.outputCells = outputsCone(s, reads);
     s.plan.usable = true;
 }
 
-bool runPlan(Study::Impl &s) {
+bool runPlan(Study::Impl &s, Study::Scope scope) {
     if (!s.plan.built) buildPlan(s);
     if (!s.plan.usable) return false;
     CQuire &e = *s.engine;
-    for (const auto &[col, row] : s.plan.cells)
+    const bool whole = scope == Study::Scope::WholeSheet;
+    for (const auto &[col, row] : whole ? s.plan.cells : s.plan.outputCells)
         if (e.ssEvalCellValue(col, row) != 0) return false;  // the engine's own path decides
+    s.plan.partial = !whole && s.plan.outputCells.size() < s.plan.cells.size();
     return true;
 }
 

@@ -58,6 +58,12 @@ Study::Impl::~Impl() {
     if (engine && engine->sheet) engine->sslib_close();
 }
 
+void Study::Impl::forgetPlan() {
+    const bool partial = plan.partial;
+    plan = Plan();
+    plan.partial = partial;
+}
+
 Value Study::Impl::read(const CellRef &cell) const {
     Value v;
     const MemCell *m = engine->ssGetCellAddr(cell.col, cell.row);
@@ -160,7 +166,7 @@ Status Study::addInput(const std::string &ref, int *index) {
     impl_->inputs.push_back(cell);
     impl_->base.push_back(m->value);
     impl_->current.push_back(m->value);
-    impl_->plan = Impl::Plan();  // another input: the plan is found again
+    impl_->forgetPlan();  // another input: the plan is found again
     if (index) *index = int(impl_->inputs.size() - 1);
     return Status();
 }
@@ -179,11 +185,12 @@ Status Study::addOutput(const std::string &ref, int *index) {
         }
     impl_->outputs.push_back(cell);
     impl_->baseOutputs.push_back(impl_->read(cell));
+    impl_->forgetPlan();  // another output: what the outputs read is found again
     if (index) *index = int(impl_->outputs.size() - 1);
     return Status();
 }
 
-void Study::evaluate(const double *values, std::vector<Value> *out) {
+void Study::evaluate(const double *values, std::vector<Value> *out, Scope scope) {
     CQuire &e = *impl_->engine;
     std::vector<size_t> changed;
     for (size_t i = 0; i < impl_->inputs.size(); ++i) {
@@ -193,7 +200,10 @@ void Study::evaluate(const double *values, std::vector<Value> *out) {
         impl_->current[i] = values[i];
         changed.push_back(i);
     }
-    if (!changed.empty() && !runPlan(*impl_)) {
+    // A whole-sheet evaluation after one of the outputs only has cells to
+    // bring up to date even when no input changed.
+    const bool stale = scope == Scope::WholeSheet && impl_->plan.partial;
+    if ((!changed.empty() || stale) && !runPlan(*impl_, scope)) {
         for (size_t i : changed) e.ssCellToCalc(impl_->inputs[i].col, impl_->inputs[i].row);
         e.sslib_recalc(0);
     }

@@ -25,17 +25,21 @@ struct Study::Impl {
         bool built = false;
         bool usable = false;  // false: the engine's update recalculation is used
         std::vector<std::pair<short, short>> cells;
+        std::vector<std::pair<short, short>> outputCells;  // those the outputs read
+        bool partial = false;  // the last run left cells outside outputCells behind
     } plan;
 
     ~Impl();
+    // Drops the plan, to be found again; whether cells were left behind is kept.
+    void forgetPlan();
     Value read(const CellRef &cell) const;
 };
 
 // Builds `plan` for the study's inputs (see plan.cpp).
 void buildPlan(Study::Impl &study);
-// Recalculates what depends on the inputs just put; false when the plan
-// cannot be used for this sheet.
-bool runPlan(Study::Impl &study);
+// Recalculates what depends on the inputs just put, within `scope`; false
+// when the plan cannot be used for this sheet.
+bool runPlan(Study::Impl &study, Study::Scope scope);
 
 // Opens a worksheet by its extension into `engine`; the one place that
 // knows the kinds of file a study reads.

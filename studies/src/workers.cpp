@@ -1,5 +1,7 @@
 // Running many points of a study: in this process, or in worker processes
-// that each hold their own copy of the loaded engine.
+// that each hold their own copy of the loaded engine: forks of this process
+// where the system has them, or else started worker programs (see
+// spawned_workers.cpp).
 //
 // Workers are processes rather than threads because the engine keeps state
 // for the whole process (the registry of engines, the tokenizer's position,
@@ -27,7 +29,9 @@
 #define STUDIES_HAVE_FORK 1
 #endif
 
+#include "run_points.h"
 #include "study_impl.h"
+#include "worker_protocol.h"
 
 namespace studies {
 
@@ -35,16 +39,6 @@ int coreCount() {
     const unsigned n = std::thread::hardware_concurrency();
     return n ? int(n) : 1;
 }
-
-namespace {
-
-// The record of one point: index, status, then per output its kind and
-// number; a failed hook adds its code and message.
-struct RecordHead {
-    int64_t index;
-    int32_t status;  // 0, or the failed hook's exit code
-    int32_t messageLength;
-};
 
 void storePoint(PointTable *table, long index, const std::vector<Value> &values) {
     const long row = index - table->first;
@@ -54,6 +48,12 @@ void storePoint(PointTable *table, long index, const std::vector<Value> &values)
 }
 
 bool stopRequested(const RunOptions &o) { return o.cancel && o.cancel->load(); }
+
+long chunkSize(long points, int jobs, bool hooked) {
+    return hooked ? 1 : std::max(1L, std::min(256L, points / (long(jobs) * 16)));
+}
+
+namespace {
 
 Status runHere(Study &study, long first, long last, const PointFn &point, const RunOptions &o,
                PointTable *table, const PointHook &hook) {
@@ -66,7 +66,7 @@ Status runHere(Study &study, long first, long last, const PointFn &point, const 
             return Status::failure(kCancelled, "stopped");
         }
         point(i, in.data());
-        study.evaluate(in.data(), &out);
+        study.evaluate(in.data(), &out, hook ? Study::Scope::WholeSheet : Study::Scope::Outputs);
         if (hook) {
             Status s = hook(study.engine(), i);
             if (!s.ok()) return s;
@@ -114,23 +114,15 @@ struct Claims {
     std::vector<double> in(study.inputs().size());
     std::vector<Value> out;
     std::string buffer;
-    const size_t outputs = study.outputs().size();
     int code = 0;
     long i = 0, end = 0;
     for (;;) {
         if (i == end && (gWorkerStop || !claims.take(&i, &end))) break;
         if (gWorkerStop) break;
         point(i, in.data());
-        study.evaluate(in.data(), &out);
+        study.evaluate(in.data(), &out, hook ? Study::Scope::WholeSheet : Study::Scope::Outputs);
         Status s = hook ? hook(study.engine(), i) : Status();
-        RecordHead head{i, s.code, int32_t(s.message.size())};
-        buffer.append(reinterpret_cast<const char *>(&head), sizeof head);
-        for (size_t k = 0; k < outputs; ++k) {
-            const char kind = char(out[k].kind);
-            buffer.append(&kind, 1);
-            buffer.append(reinterpret_cast<const char *>(&out[k].number), sizeof(double));
-        }
-        buffer.append(s.message);
+        protocol::appendRecord(buffer, i, s, out);
         ++i;
         if (buffer.size() > 4096 || hook || i == end) {
             if (!writeAll(fd, buffer.data(), buffer.size())) {
@@ -150,32 +142,8 @@ struct Worker {
     pid_t pid = -1;
     int fd = -1;
     std::string pending;
+    bool evaluated = false;
 };
-
-// Takes the whole records at the front of a worker's bytes.
-Status takeRecords(Worker &w, PointTable *table, size_t outputs) {
-    const size_t fixed = sizeof(RecordHead) + outputs * (1 + sizeof(double));
-    size_t at = 0;
-    Status failure;
-    std::vector<Value> values(outputs);
-    while (w.pending.size() - at >= fixed) {
-        RecordHead head;
-        std::memcpy(&head, w.pending.data() + at, sizeof head);
-        if (w.pending.size() - at < fixed + size_t(head.messageLength)) break;
-        const char *p = w.pending.data() + at + sizeof head;
-        for (size_t k = 0; k < outputs; ++k, p += 1 + sizeof(double)) {
-            values[k].kind = ValueKind(static_cast<unsigned char>(p[0]));
-            std::memcpy(&values[k].number, p + 1, sizeof(double));
-        }
-        if (head.status == 0)
-            storePoint(table, long(head.index), values);
-        else if (failure.ok())
-            failure = Status::failure(head.status, std::string(p, size_t(head.messageLength)));
-        at += fixed + size_t(head.messageLength);
-    }
-    w.pending.erase(0, at);
-    return failure;
-}
 
 Status runForked(Study &study, long first, long last, int jobs, const PointFn &point,
                  const RunOptions &o, PointTable *table, const PointHook &hook) {
@@ -188,9 +156,7 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
         void *p;
         ~Unmap() { ::munmap(p, sizeof(std::atomic<long>)); }
     } unmap{shared};
-    // A point that publishes is its own chunk; plain points go in chunks
-    // small enough to keep every worker busy to the end.
-    const long chunk = hook ? 1 : std::max(1L, std::min(256L, n / (long(jobs) * 16)));
+    const long chunk = chunkSize(n, jobs, bool(hook));
     static_assert(std::atomic<long>::is_always_lock_free, "the shared counter needs no lock");
     Claims claims{new (shared) std::atomic<long>(first), last, chunk};
     std::fflush(nullptr);
@@ -236,11 +202,17 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
                 continue;
             }
             w.pending.append(bytes, size_t(got));
-            Status s = takeRecords(w, table, outputs);
-            if (!s.ok() && failure.ok()) {
-                failure = s;
-                stopAll();
-            }
+            protocol::takeRecords(
+                w.pending, outputs,
+                [&](long i, const std::vector<Value> &values) {
+                    if (i < first || i >= last || table->done[size_t(i - first)]) return;
+                    storePoint(table, i, values);
+                    w.evaluated = true;
+                },
+                [&](const Status &s) {
+                    if (failure.ok()) failure = s;
+                    stopAll();
+                });
         }
         if (!stopping && (stopRequested(o) || (o.progress && !o.progress(table->completed, n)))) {
             table->cancelled = true;
@@ -253,6 +225,7 @@ Status runForked(Study &study, long first, long last, int jobs, const PointFn &p
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) workerFailed = true;
+        if (w.evaluated) ++table->workerProcesses;
     }
     if (!failure.ok()) return failure;
     if (table->cancelled || stopRequested(o)) {
@@ -279,13 +252,19 @@ Status Study::run(long total, const PointFn &point, const RunOptions &options, P
     table->done.assign(size_t(last - first), 0);
     table->completed = 0;
     table->cancelled = false;
+    table->workerProcesses = 0;
+    table->startedWorkers = false;
     int jobs = options.jobs > 0 ? options.jobs : coreCount();
     jobs = int(std::min<long>(jobs, std::max<long>(1, last - first)));
+    if (jobs == 1) return runHere(*this, first, last, point, options, table, hook);
+    const bool canStart = !options.workers.path.empty() && (!hook || !options.hookSpec.empty());
 #if STUDIES_HAVE_FORK
-    if (jobs > 1) return runForked(*this, first, last, jobs, point, options, table, hook);
+    if (!canStart || !options.workers.always)
+        return runForked(*this, first, last, jobs, point, options, table, hook);
 #endif
-    // Without worker processes on this platform the points run here, one
-    // after another, with the same results.
+    if (canStart) return runSpawned(*this, PointRange{first, last}, jobs, point, options, table);
+    // With no worker program to start (or none that could run the hook),
+    // the points run here, one after another, with the same results.
     return runHere(*this, first, last, point, options, table, hook);
 }
 

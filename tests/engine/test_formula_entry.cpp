@@ -247,7 +247,7 @@ TEST_F(FormulaEntry, OutOfMemoryReportsTheRoutine) {
         EXPECT_TRUE(memErr.saw(c.name)) << c.name;
         EXPECT_EQ(quireAllocLive(), baseline);
     }
-    char text[] = "+2*1+2";  // more than one operator: evaluated on the stack
+    char text[] = "+2*1+@ABS(2)";  // a function: evaluated on the stack
     ASSERT_EQ(q.ssStrToFormula(0, 0, text), 1);
     MemErrRecorder memErr;
     quireAllocFailAt(1, 0);

@@ -18,8 +18,8 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"C1 1 +", 0, num(3)},  // one operator between two operands needs no stack
-    {"C1 1 + 2 *", 1, num(6)},
+    {"C1 1 + 2 *", 0, num(6)},  // arithmetic of plain operands needs no stack
+    {"C1 1 + 2 = 1 *", 1, num(0)},
     {"2 @SQRT 1 2 @MOD +", 3, num(1.4142135623730951 + 1)},
     {"\"a\" \"b\" <", 3, num(1)},
     {"1 \"abc\" B1 = 0 @IF", 3, num(1)},

@@ -162,6 +162,70 @@ TEST_P(ResultsDbTest, FailureAtEachInsertKeepsThePreviousPublicationWhole) {
     EXPECT_EQ(read(project, 7), next);
 }
 
+// A group of publications (the reports of one case) is stored whole or not
+// at all: nothing is visible before its end, a failure of any member or an
+// end without commit keeps every earlier publication, and after a failure
+// the group opens nothing more.
+TEST_P(ResultsDbTest, AGroupStoresAllItsPublicationsOrNone) {
+    const char *const y[] = {"dbo.Y", nullptr}, *const w[] = {"dbo.W", nullptr};
+    auto publishOne = [](const char *const *tables, const std::string &tag) {
+        const int opened = OpenResultsDb(tables, 0, 0);
+        if (tables[0] == std::string("dbo.Y"))
+            UpdateY(tag.c_str(), "a", "b", "c");
+        else
+            UpdateW(tag.c_str(), "USD", "1", "2");
+        CloseResultsDb();
+        return opened;
+    };
+    auto stored = [&] { return std::make_pair(db->rows("Y", project, 5), db->rows("W", project, 5)); };
+    ResultsDbUseCase(project, 5);
+    ASSERT_EQ(publishOne(y, "old"), 1);
+    ASSERT_EQ(publishOne(w, "old"), 1);
+    const auto old = stored();
+
+    {
+        SCOPED_TRACE("the second member fails");
+        Messages messages;
+        ResultsDbBeginGroup();
+        EXPECT_EQ(publishOne(y, "new"), 1);
+        EXPECT_EQ(ResultsDbLastPublication(nullptr, 0), 1) << "counted, to be committed";
+        ResultsLinkFailInsert(1);  // the first insert of the next publication
+        EXPECT_EQ(publishOne(w, "new"), 1);
+        ResultsLinkFailInsert(0);
+        EXPECT_EQ(publishOne(y, "later"), 0) << "a failed group opens nothing more";
+        EXPECT_EQ(ResultsDbEndGroup(1), -1);
+        EXPECT_EQ(ResultsDbLastPublication(nullptr, 0), -1);
+        EXPECT_EQ(stored(), old);
+        ASSERT_EQ(messages.texts.size(), 1u) << messages.all();
+        EXPECT_NE(messages.all().find("nothing published for project " + std::to_string(project) +
+                                      ", case 5"),
+                  std::string::npos);
+    }
+    {
+        SCOPED_TRACE("ended without commit");
+        Messages messages;
+        ResultsDbBeginGroup();
+        EXPECT_EQ(publishOne(y, "new"), 1);
+        EXPECT_EQ(ResultsDbEndGroup(0), -1);
+        EXPECT_EQ(stored(), old);
+        EXPECT_TRUE(messages.texts.empty()) << messages.all();
+    }
+    {
+        SCOPED_TRACE("committed, with an inner group");
+        ResultsDbBeginGroup();
+        EXPECT_EQ(publishOne(y, "new"), 1);
+        ResultsDbBeginGroup();
+        EXPECT_EQ(publishOne(w, "new"), 1);
+        EXPECT_EQ(ResultsDbEndGroup(1), 0) << "the inner end commits nothing";
+        EXPECT_EQ(stored(), old) << "nothing is visible before the end";
+        EXPECT_EQ(ResultsDbEndGroup(1), 2);
+        EXPECT_EQ(stored().first, (std::vector<ResultRow>{{"new", "a", "b", "c"}}));
+        EXPECT_EQ(stored().second, (std::vector<ResultRow>{{"new", "USD", "1", "2"}}));
+    }
+    EXPECT_EQ(ResultsDbEndGroup(1), 0) << "no group";
+    ResultsDbUseCase(0, 0);
+}
+
 TEST_P(ResultsDbTest, ProcessDyingBeforeCloseCommitsNothing) {
     Tables previous;
     ASSERT_EQ(publish("previous", 1, project, 3, &previous), 1);

@@ -62,6 +62,32 @@ TEST(Study, UpdateEvaluationAgreesWithAFullRecalculation) {
     EXPECT_DOUBLE_EQ(out[0].number, s.baseOutputs()[0].number);
 }
 
+// An evaluation of the outputs only leaves the cells they do not read
+// behind (the summary's sales, B17, is no output's precedent); the next
+// evaluation of the whole sheet brings them up to date even when the
+// inputs are the same.
+TEST(Study, WholeSheetEvaluationCatchesUpAfterOutputsOnly) {
+    Study s;
+    openPlant(s);
+    std::vector<studies::Value> out;
+    const std::vector<double> v = pointOf(s, 3);
+    std::map<std::string, double> inputs;
+    for (size_t j = 0; j < v.size(); ++j) inputs[kPlantInputs[j]] = v[j];
+    const double sales = bruteForce(plantPath(), inputs, "B17");
+    auto b17 = [&] {
+        double value;
+        char *text;
+        s.engine().ssGetCellValue(1, 16, &value, &text);
+        return value;
+    };
+    const double before = b17();
+    s.evaluate(v, &out, Study::Scope::Outputs);
+    EXPECT_DOUBLE_EQ(out[0].number, bruteForce(plantPath(), inputs, "B14"));
+    EXPECT_EQ(b17(), before) << "B17 is outside what the outputs read";
+    s.evaluate(v, &out, Study::Scope::WholeSheet);
+    EXPECT_DOUBLE_EQ(b17(), sales);
+}
+
 TEST(Study, ResultsDoNotDependOnWorkersOrShards) {
     Study s;
     openPlant(s);
@@ -253,7 +279,8 @@ TEST(Study, EvaluationMatchesAFullRecalculationOnEverySheetShape) {
                 v.push_back(double((i * 7 + int(j) * 3) % 5) - 1);
                 set[shape.inputs[j]] = v.back();
             }
-            s.evaluate(v, &out);
+            // Both scopes, one after the other: the outputs agree either way.
+            s.evaluate(v, &out, i % 2 ? Study::Scope::Outputs : Study::Scope::WholeSheet);
             for (size_t o = 0; o < shape.outputs.size(); ++o) {
                 const double want = bruteForce(path, set, shape.outputs[o]);
                 if (std::isnan(want))

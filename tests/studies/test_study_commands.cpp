@@ -91,6 +91,29 @@ TEST_F(Cli, SaveDirKeepsEachCaseWorksheet) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/case-7.qsf"));
 }
 
+// Started worker programs (Windows' way, asked for here everywhere) keep
+// each case's worksheet, and a case that cannot be kept stops the run with
+// its file named.
+TEST_F(Cli, StartedWorkersKeepEachCaseOrNameTheOneThatFailed) {
+    setTestSetting("QUIRE_STUDY_WORKERS", "spawn");
+    const std::string dir = scratch("kept-by-workers");
+    std::filesystem::remove_all(dir);
+    Outcome r = quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 3 --save-dir " + dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "3 started worker processes evaluated points")) << r.err;
+    EXPECT_EQ(r.out, quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 1").out);
+    const double want = bruteForce(plantPath(), {{"B24", 60000}}, "B14");
+    EXPECT_NEAR(bruteForce(dir + "/case-3.qsf", {}, "B14"), want, 1e-9 * std::fabs(want));
+
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/case-4.qsf");  // a folder where the file goes
+    r = quire("cases " + kPlant + " " + kCases + " --out B14 --jobs 3 --save-dir " + dir);
+    setTestSetting("QUIRE_STUDY_WORKERS", nullptr);
+    EXPECT_EQ(r.code, 73) << r.err;
+    EXPECT_TRUE(contains(r.err, "case-4.qsf")) << r.err;
+    EXPECT_FALSE(contains(r.out, "\n4\t")) << r.out;
+}
+
 TEST_F(Cli, TornadoSwingsAreTheOutputAtEachBound) {
     Outcome r = quire("sensitivity " + kPlant +
                       " --vary B47=8:12 --vary B223=-10%:+10% --vary B24=45000:55000 --out B14 --jobs 2");
@@ -269,6 +292,46 @@ TEST_P(CasePublishing, EachCaseHasItsOwnCompleteRows) {
     setTestSetting("RESULTSLINK_PROJECT", nullptr);
 }
 
+// A case's reports are stored together or not at all. With the database
+// refusing this project's cash-flow rows, a second run at other prices
+// fails each case and leaves its project summary as the first run stored
+// it, not a new one beside the old cash flow; without the refusal the same
+// run stores new summaries.
+TEST_P(CasePublishing, ACaseKeepsNoneOfItsReportsWhenOneFails) {
+    ScopedResultsDb db(GetParam());
+    if (!db.available()) GTEST_SKIP() << db.why();
+    const int project = testProject();
+    setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
+    std::filesystem::create_directories(scratch("runs"));  // the folder of this test's scratch files
+    const std::string publish = " --out B14 --jobs 2 --publish PROJSUM.TXT CASHFLOW.TXT";
+    ASSERT_EQ(quire("cases " + kPlant + " " + kCases + publish).code, 0);
+    const auto before = db.rows("Y", project, 4);
+    ASSERT_FALSE(before.empty());
+
+    const std::string p = std::to_string(project);
+    const bool sqlite = GetParam() == ResultsDbKind::SQLite;
+    executeResultsSql(GetParam(), db.target(),
+                      sqlite ? "CREATE TRIGGER refuse_" + p + " BEFORE INSERT ON W_Results WHEN NEW.project = " +
+                                   p + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"
+                             : "CREATE FUNCTION dbo.refuse_" + p +
+                                   "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                                   "'refused by the test'; END $$; CREATE TRIGGER refuse_" + p +
+                                   " BEFORE INSERT ON dbo.W_Results FOR EACH ROW WHEN (NEW.project = " + p +
+                                   ") EXECUTE FUNCTION dbo.refuse_" + p + "()");
+    const std::string cheaper = "'" + writeTemp("cheaper.csv", "case,B223\n4,0.9\n5,0.95\n") + "'";
+    Outcome refused = quire("cases " + kPlant + " " + cheaper + publish);
+    executeResultsSql(GetParam(), db.target(),
+                      sqlite ? "DROP TRIGGER refuse_" + p
+                             : "DROP TRIGGER refuse_" + p + " ON dbo.W_Results; DROP FUNCTION dbo.refuse_" + p + "()");
+    EXPECT_EQ(refused.code, 74) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "none of its reports is")) << refused.err;
+    EXPECT_EQ(db.rows("Y", project, 4), before) << "case 4 keeps the summary of the first run";
+
+    ASSERT_EQ(quire("cases " + kPlant + " " + cheaper + publish).code, 0);
+    EXPECT_NE(db.rows("Y", project, 4), before) << "at the other price the summary differs";
+    setTestSetting("RESULTSLINK_PROJECT", nullptr);
+}
+
 // --publish-stats: the printed summary, row by row, in StudyStats; a later
 // summary of the same project and case replaces it.
 TEST_P(CasePublishing, StudySummariesArePublished) {
@@ -320,15 +383,18 @@ namespace {
 using namespace cli_test;
 
 // Ctrl-C as a terminal sends it, to the whole process group: the cases
-// done are printed and published whole, the others are not there.
-TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
+// done are printed and published whole, the others are not there. Forked
+// workers and started ones alike.
+void interruptCases(const std::string &workers) {
+    SCOPED_TRACE(workers + " workers");
     ScopedResultsDb db(ResultsDbKind::SQLite);
     ASSERT_TRUE(db.available()) << db.why();
+    setTestSetting("QUIRE_STUDY_WORKERS", workers.c_str());
     const int project = testProject();
     setTestSetting("RESULTSLINK_PROJECT", std::to_string(project).c_str());
     std::string csv = "case,B24\n";
     for (int c = 1; c <= 3000; ++c) csv += std::to_string(c) + "," + std::to_string(40000 + c) + "\n";
-    const std::string cases = writeTemp("many.csv", csv), out = scratch("interrupted.tsv");
+    const std::string cases = writeTemp("many.csv", csv), out = scratch(workers + "-interrupted.tsv");
     const std::string plant = study_test::plantPath();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -352,6 +418,7 @@ TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     setTestSetting("RESULTSLINK_PROJECT", nullptr);
+    setTestSetting("QUIRE_STUDY_WORKERS", nullptr);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
 
@@ -371,6 +438,11 @@ TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
         else
             EXPECT_EQ(rows, 0u) << "case " << c << " was not done";
     }
+}
+
+TEST(CaseInterrupt, StopsCleanlyWithWholeCases) {
+    interruptCases("fork");
+    interruptCases("spawn");
 }
 
 }  // namespace

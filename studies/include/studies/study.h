@@ -8,7 +8,8 @@
 // sensitivity (tornado and spider), goal seek and Monte Carlo.
 //
 // Parallel runs use worker processes, each with its own engine, so that no
-// engine state is ever shared. Every result depends only on the study and
+// engine state is ever shared: forks of the caller on POSIX systems, or a
+// program the caller names, started afresh (see worker_program.h). Every result depends only on the study and
 // the index of the case or iteration, never on the number of workers or on
 // the shard: a Monte Carlo iteration draws its numbers from the seed and its
 // own index (see draws.h).
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "studies/worker_program.h"
 
 class CQuire;
 
@@ -73,6 +76,8 @@ struct RunOptions {
     Shard shard;                               // the slice of points to run
     ProgressFn progress;                       // called from the calling thread
     const std::atomic<bool> *cancel = nullptr; // set (e.g. by Ctrl-C) to stop cleanly
+    WorkerProgram workers;                     // started where forking is not possible
+    HookSpec hookSpec;                         // the run's hook, for started workers
 };
 
 // The number of cores, at least 1.
@@ -91,6 +96,8 @@ struct PointTable {
     std::vector<unsigned char> done;  // 1 where the point was evaluated
     long completed = 0;
     bool cancelled = false;
+    int workerProcesses = 0;       // processes besides the caller's that evaluated points
+    bool startedWorkers = false;   // they were started programs, not forks
     const Value &at(long row, int output) const { return values[size_t(row) * outputs + output]; }
     long rows() const { return long(done.size()); }
 };
@@ -125,16 +132,23 @@ public:
     // One warning for each output that depends on none of the inputs.
     std::vector<std::string> dependencyWarnings() const;
 
+    // What an evaluation brings up to date: the outputs and the formulas
+    // they read (the fastest), or every cell that depends on an input (for
+    // saving or publishing the sheet, or reading more of it).
+    enum class Scope { Outputs, WholeSheet };
+
     // One evaluation on the study's own engine: puts `values` (one per
-    // input), updates, reads the outputs into `out`. The next evaluation
-    // starts from the same base whatever this one set.
-    void evaluate(const double *values, std::vector<Value> *out);
-    void evaluate(const std::vector<double> &values, std::vector<Value> *out) {
-        evaluate(values.data(), out);
+    // input), updates `scope`, reads the outputs into `out`. The next
+    // evaluation starts from the same base whatever this one set.
+    void evaluate(const double *values, std::vector<Value> *out, Scope scope = Scope::WholeSheet);
+    void evaluate(const std::vector<double> &values, std::vector<Value> *out,
+                  Scope scope = Scope::WholeSheet) {
+        evaluate(values.data(), out, scope);
     }
 
     // Evaluates points [0, total) sliced by options.shard, in parallel.
-    // `hook` may be empty. Results are the same for any number of jobs.
+    // `hook` may be empty; with one, each point updates the whole sheet
+    // before the hook sees it. Results are the same for any number of jobs.
     Status run(long total, const PointFn &point, const RunOptions &options, PointTable *table,
                const PointHook &hook = PointHook());
 
