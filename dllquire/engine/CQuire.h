@@ -223,10 +223,6 @@ struct sstime {
 
 struct FormulaTableIndex;  // lookup aids beside the formula table
 struct CalcTableIndex;     // lookup aids beside the calc table
-struct OrderingPass;       // state of one ordering run
-struct Reference;          // one reference read from formula bytecode
-struct MoveContext;
-struct ReaderIndex;        // who reads which cell
 
 // ---- the engine ----------------------------------------------------------
 
@@ -543,64 +539,9 @@ private:
     char wk1CodePage_[32];
     int wk1AbsoluteReferences_;
 
-    // -- engine core internals --
-    void releaseFormulaRef(short index);  // drops one cell's share of an entry
-    bool replaceFormula(MemCell *cell, short col, short row, const char *code);
-    bool growFormulaArrays(int needed);   // room for `needed` formula-table entries
-    // Formula entry in a text buffer of `capacity` bytes.
-    bool atSpecialBounded(char *text, size_t capacity);
-    bool rewriteCellArguments(char *text, size_t capacity);
-    short strToFormulaBounded(short col, short row, char *text, size_t capacity);
-    short calcFormBounded(short col, short row, char *text, size_t capacity,
-                          ResultType *result, char store);
-    short compileAndEvaluate(short col, short row, char *text, size_t capacity,
-                             unsigned char *code, ResultType *result);
-    bool putResultChecked(short col, short row, ResultType *result, const char *code);
-    void storeEvaluation(MemCell *cell, short col, short row, const ResultType &result);
-    bool evalFormulaValue(const char *text, double *value);  // false: no number
-    void resetCache();                    // empties the one-cell cache
-    void rememberCell(MemCell *cell, short col, short row);  // fills it
-
-    // -- evaluation internals --
-
-    // -- recalculation internals --
-    void resetOrderList(short added);  // marks every listed formula for ordering
-    void forgetReaders();              // the index of readers no longer holds
-    short listPredecessor(short index);
-    void unlinkEntry(short index);
-    void insertEntryAfter(short prev, short node);
-    void dropUnwalkableEntry(short e);
-    short moveNodePlain(short node, short current, short prev);
-    short moveNodeFast(short node, short current, short prev, OrderingPass &pass);
-    short moveReferenced(short node, short current, short prev, OrderingPass &pass);
-    short moveRangeReaders(const Reference &r, short current, short prev, OrderingPass &pass);
-    short orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass);
-    static bool moveVisitor(const Reference &ref, void *user);
-    bool orderEntry(short cur, short &prev, OrderingPass &pass);
-    bool orderPlannedEntry(short cur, short &prev, OrderingPass &pass);
-    void moveAllReferenced(const char *code, short cur, short &prev, OrderingPass &pass,
-                           bool cells);
-    void dropEntryDuringOrdering(short cur, int badOpcode, OrderingPass &pass);
-    void pushChain(short e, OrderingPass &pass);
-    void popChain(short e, OrderingPass &pass);
-    ReaderIndex *readers();
-    void markChain(short from, uint32_t stamp, bool stopAtStamp);
-    static void markIfClear(short entry, void *user);
-    static void markLaterReader(short entry, void *user);
-    void markReadersAfter(short e, uint32_t stamp, bool stopEarly);
-    bool updatePassOverList(uint32_t stamp, bool stopEarly);
-    bool updatePassQueued(uint32_t stamp);
-    short evaluateRange(const RangeType &range, bool rowByRow, bool noteReads);
-    short evaluateEntry(short entry);
-    bool fullNaturalPass();
-    void markVolatileEntries();
-    bool settleHiddenReads(bool reevaluate);
-
-    // -- addressing and display internals --
-
-    // -- file internals --
-
-    // -- report internals --
+    // The subsystems reach the two lookup aids through this alone
+    // (engine/engine_internals.h); their algorithms live in their own sources.
+    friend struct EngineInternals;
 };
 
 // ---- free functions ------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "cell_lookup.h"
 #include "cell_value.h"
+#include "formula_table.h"
 #include "eval/special_values.h"
 #include "labels.h"
 
@@ -77,6 +78,32 @@ short CQuire::ssPutLabel(short col, short row, const char *text) {
     return 1;
 }
 
+namespace {
+
+// Releasing the old formula may free its bytecode; when the caller passes
+// that very bytecode (the cell's own, from ssGetCellFormulaBin), it is copied
+// first so that the new entry is made from live bytes.
+bool replaceFormula(CQuire &q, MemCell *cell, short col, short row, const char *code) {
+    char *own = nullptr;
+    const FormEntry &old = q.formTab[cell->formIndex];
+    if (code == old.code && old.refCount == 1) {
+        own = static_cast<char *>(quireAlloc(old.length));
+        if (!own) {
+            q.sslib_mem_err("ssPutCellFormulaBin");
+            return false;
+        }
+        std::memcpy(own, old.code, old.length);
+        code = own;
+    }
+    cell->calcIndex = q.ssDelInCalcTbl(col, row, cell->calcIndex);
+    releaseFormulaRef(q, cell->formIndex);
+    cell->formIndex = q.ssAddToFormTbl(code);
+    quireFree(own);
+    return cell->formIndex != -1;
+}
+
+}  // namespace
+
 // Stores formula bytecode in the formula table and enters the cell in the
 // calc table. The cell's value, text and error bits stay: until evaluated,
 // the cell shows its previous content as the formula's result.
@@ -87,34 +114,12 @@ short CQuire::ssPutCellFormulaBin(short col, short row, const char *code) {
     if (cell->formIndex < 0) {
         cell->formIndex = ssAddToFormTbl(code);
         if (cell->formIndex == -1) return 0;
-    } else if (!replaceFormula(cell, col, row, code)) {
+    } else if (!replaceFormula(*this, cell, col, row, code)) {
         return 0;
     }
     cell->Flag |= CELL_FORMULA;
     cell->calcIndex = ssAddToCalcTbl(col, row);
     return cell->calcIndex != 0 ? 1 : 0;
-}
-
-// Releasing the old formula may free its bytecode; when the caller passes
-// that very bytecode (the cell's own, from ssGetCellFormulaBin), it is copied
-// first so that the new entry is made from live bytes.
-bool CQuire::replaceFormula(MemCell *cell, short col, short row, const char *code) {
-    char *own = nullptr;
-    const FormEntry &old = formTab[cell->formIndex];
-    if (code == old.code && old.refCount == 1) {
-        own = static_cast<char *>(quireAlloc(old.length));
-        if (!own) {
-            sslib_mem_err("ssPutCellFormulaBin");
-            return false;
-        }
-        std::memcpy(own, old.code, old.length);
-        code = own;
-    }
-    cell->calcIndex = ssDelInCalcTbl(col, row, cell->calcIndex);
-    releaseFormulaRef(cell->formIndex);
-    cell->formIndex = ssAddToFormTbl(code);
-    quireFree(own);
-    return cell->formIndex != -1;
 }
 
 short CQuire::ssPutBlank(short col, short row) {
@@ -126,7 +131,7 @@ short CQuire::ssDelContents(short col, short row) {
     MemCell *cell = ssGetCellAddr(col, row);
     if (!cell) return 0;
     if (cell->formIndex >= 0) {
-        releaseFormulaRef(cell->formIndex);
+        releaseFormulaRef(*this, cell->formIndex);
         ssDelInCalcTbl(col, row, cell->calcIndex);
     }
     sslib_del_one_cell(col, row);

@@ -18,6 +18,22 @@ inline MemCell *storedCell(const spreadsheet *s, int col, int row) {
     return r ? r->cells[col & 31] : nullptr;
 }
 
+// The one-cell cache of ssGetCellAddr: filled with a cell found, emptied
+// when a cell or the sheet goes.
+inline void rememberCell(CQuire &q, MemCell *cell, short col, short row) {
+    q.cacheSheet = q.sheet;
+    q.cacheCell = cell;
+    q.cacheCol = col;
+    q.cacheRow = row;
+}
+
+inline void resetCache(CQuire &q) {
+    q.cacheSheet = nullptr;
+    q.cacheCell = nullptr;
+    q.cacheCol = -1;
+    q.cacheRow = -1;
+}
+
 // The cell at (col, row) of the engine's sheet through its one-cell cache,
 // as ssGetCellAddr answers: a hit answers from the cache, a found cell
 // becomes the cached one, a miss leaves the cache alone. Inline because
@@ -26,12 +42,7 @@ inline MemCell *cachedCell(CQuire &q, short col, short row) {
     if (!validCellAddress(col, row)) return nullptr;
     if (q.cacheSheet == q.sheet && q.cacheCol == col && q.cacheRow == row) return q.cacheCell;
     MemCell *cell = storedCell(q.sheet, col, row);
-    if (cell) {
-        q.cacheSheet = q.sheet;
-        q.cacheCell = cell;
-        q.cacheCol = col;
-        q.cacheRow = row;
-    }
+    if (cell) rememberCell(q, cell, col, row);
     return cell;
 }
 

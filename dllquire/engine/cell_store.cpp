@@ -10,6 +10,7 @@
 #include "formula_table.h"
 #include "sheetfile.h"
 #include "recalc/calc_table_index.h"
+#include "recalc/readers.h"
 
 namespace {
 
@@ -115,11 +116,11 @@ void CQuire::sslib_free_spreadsheet(spreadsheet *s) {
     }
     if (s == sheet) {
         sheet = nullptr;
-        resetCache();
+        resetCache(*this);
         wks_release_context(fileContext);
         fileContext = 0;
     }
-    if (s == cacheSheet) resetCache();
+    if (s == cacheSheet) resetCache(*this);
     quireFree(s);
 }
 
@@ -129,7 +130,7 @@ void CQuire::sslib_del_all_cells() { sslib_free_spreadsheet(sheet); }
 
 short CQuire::ssDelAllCells() {
     sslib_free_spreadsheet(sheet);
-    resetCache();
+    resetCache(*this);
     return 1;
 }
 
@@ -194,13 +195,6 @@ MemCell *CQuire::sslib_get_cell_addr(short col, short row) { return storedCell(s
 
 MemCell *CQuire::ssGetCellAddr(short col, short row) { return cachedCell(*this, col, row); }
 
-void CQuire::rememberCell(MemCell *cell, short col, short row) {
-    cacheSheet = sheet;
-    cacheCell = cell;
-    cacheCol = col;
-    cacheRow = row;
-}
-
 // ---- creating and deleting cells -----------------------------------------
 
 MemCell *CQuire::sslib_create_cell(short col, short row) {
@@ -218,7 +212,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
     }
     MemCell *&slot = r->cells[col % kRowCells];
     if (slot) {
-        if (slot->formIndex >= 0) forgetReaders();
+        if (slot->formIndex >= 0) forgetReaders(*this);
         if (cacheCell == slot) cacheCell = nullptr;
         sslib_free_one_cell(slot);
         slot = nullptr;  // never leave the slot pointing at a freed cell
@@ -237,7 +231,7 @@ MemCell *CQuire::sslib_create_cell(short col, short row) {
 MemCell *CQuire::ssCreateCell(short col, short row) {
     if (!sslib_col_row_ok(col, row)) return nullptr;
     MemCell *cell = sslib_create_cell(col, row);
-    if (cell) rememberCell(cell, col, row);
+    if (cell) rememberCell(*this, cell, col, row);
     return cell;
 }
 

@@ -11,6 +11,7 @@
 #include "CQuire.h"
 #include "alloc.h"
 #include "cell_value.h"
+#include "formula_entry.h"
 #include "labels.h"
 #include "eval/special_values.h"
 #include "eval/evaluator.h"
@@ -170,27 +171,13 @@ short putTextResult(CQuire &q, short col, short row, const char *text) {
     return q.ssPutLabel(col, row, prefixed);
 }
 
-}  // namespace
-
-void CQuire::ssFormUpr(char *text) {
-    bool inString = false;
-    for (char *p = text; *p; ++p) {
-        if (*p == '"')
-            inString = !inString;
-        else if (!inString && *p >= 'a' && *p <= 'z')
-            *p = char(*p - 'a' + 'A');
-    }
-}
-
-void CQuire::ssAtSpecial(char *text) { atSpecialBounded(text, kFormulaTextSize); }
-
 // The @CELL argument rewrite: a second argument that is a single cell X
 // becomes X..X, so that the compiler sees a range; a range, a range name or
 // any other expression stays. The text is read as the compiler reads it:
 // string constants are skipped, arguments end at the separator (`,` or `;`)
 // or the closing parenthesis of their own level, and an argument wrapped in
 // parentheses is rewritten inside them.
-bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
+bool rewriteCellArguments(CQuire &q, char *text, size_t capacity) {
     if (!std::strchr(text, '@')) return true;  // no call at all: most formulas
     bool rewritten = false;
     for (size_t pos = 0; text[pos];) {
@@ -211,7 +198,7 @@ bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
                 cell[arg.length] = '\0';
                 char doubled[2 * kCellRewriteSize + 3];
                 std::snprintf(doubled, sizeof doubled, "%s..%s", cell, cell);
-                if (!wkslr(fileContext, cell)) {
+                if (!wkslr(q.fileContext, cell)) {
                     if (!replaceSpan(text, capacity, arg.start, arg.length, doubled)) return false;
                     rewritten = true;
                 }
@@ -225,7 +212,7 @@ bool CQuire::rewriteCellArguments(char *text, size_t capacity) {
 // The normalisation after upper-casing, in a buffer of `capacity` bytes.
 // False when the text would outgrow the buffer or the @CELL rewrite buffer;
 // the text is then unusable.
-bool CQuire::atSpecialBounded(char *text, size_t capacity) {
+bool atSpecialBounded(CQuire &q, char *text, size_t capacity) {
     if (endsWithPercent(text)) {
         size_t n = std::strlen(text);
         if (!replaceSpan(text, capacity, n - 1, 1, "/100")) return false;
@@ -233,54 +220,35 @@ bool CQuire::atSpecialBounded(char *text, size_t capacity) {
     if (std::strcmp(text, "@TODAY()") == 0) {
         if (!replaceSpan(text, capacity, 0, std::strlen(text), "@INT(@NOW())")) return false;
     }
-    return rewriteCellArguments(text, capacity);
+    return rewriteCellArguments(q, text, capacity);
 }
+
+}  // namespace
+
+void CQuire::ssFormUpr(char *text) {
+    bool inString = false;
+    for (char *p = text; *p; ++p) {
+        if (*p == '"')
+            inString = !inString;
+        else if (!inString && *p >= 'a' && *p <= 'z')
+            *p = char(*p - 'a' + 'A');
+    }
+}
+
+void CQuire::ssAtSpecial(char *text) { atSpecialBounded(*this, text, kFormulaTextSize); }
 
 // ---- entry -------------------------------------------------------------------
 
-short CQuire::ssStrToFormula(short col, short row, char *text) {
-    return strToFormulaBounded(col, row, text, kFormulaTextSize);
-}
-
-short CQuire::strToFormulaBounded(short col, short row, char *text, size_t capacity) {
-    char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
-    if (!resultText) {
-        sslib_mem_err("ssStrToFormula");
-        return 0;
-    }
-    resultText[0] = '\0';
-    ResultType result{TYPE_NUMBER, 0.0, resultText};
-    short ok = calcFormBounded(col, row, text, capacity, &result, 1);
-    quirePoolGive(resultText, kResultTextSize);
-    return ok;
-}
-
-short CQuire::ssCalcForm(short col, short row, char *text, ResultType *result, char store) {
-    return calcFormBounded(col, row, text, kFormulaTextSize, result, store);
-}
-
-short CQuire::calcFormBounded(short col, short row, char *text, size_t capacity,
-                              ResultType *result, char store) {
-    auto *code = static_cast<unsigned char *>(quirePoolTake(kFormulaTextSize));
-    if (!code) {
-        sslib_mem_err("ssCalcForm");
-        return 0;
-    }
-    short ok = compileAndEvaluate(col, row, text, capacity, code, result);
-    if (ok && store && !putResultChecked(col, row, result, reinterpret_cast<char *>(code)))
-        ok = 0;
-    quirePoolGive(code, kFormulaTextSize);
-    return ok;
-}
+namespace {
 
 // Steps 2 to 6 of entry: normalise, compile (or take the leading number of
 // a refused text), then evaluate unless the program is one constant, which
 // becomes the value-only marker.
-short CQuire::compileAndEvaluate(short col, short row, char *text, size_t capacity,
-                                 unsigned char *code, ResultType *result) {
-    ssFormUpr(text);
-    if (!atSpecialBounded(text, capacity)) return 0;
-    if (wksfe(fileContext, col, row, text, reinterpret_cast<char *>(code), kFormulaTextSize) != 0) {
+short compileAndEvaluate(CQuire &q, short col, short row, char *text, size_t capacity,
+                         unsigned char *code, ResultType *result) {
+    q.ssFormUpr(text);
+    if (!atSpecialBounded(q, text, capacity)) return 0;
+    if (wksfe(q.fileContext, col, row, text, reinterpret_cast<char *>(code), kFormulaTextSize) != 0) {
         double number = std::atof(text);
         if (number == 0.0) return 0;
         buildConstant(code, number);
@@ -292,27 +260,23 @@ short CQuire::compileAndEvaluate(short col, short row, char *text, size_t capaci
         wk1::writeU16(code, 0);
         return 1;
     }
-    return ssEvalForm(col, row, reinterpret_cast<char *>(code), result) == 0 ? 1 : 0;
-}
-
-void CQuire::ssPutResult(short col, short row, ResultType *result, char *code) {
-    putResultChecked(col, row, result, code);
+    return q.ssEvalForm(col, row, reinterpret_cast<char *>(code), result) == 0 ? 1 : 0;
 }
 
 // Stores a formula and its result; false when something could not be
 // stored, so that entry does not report a formula it did not keep.
-bool CQuire::putResultChecked(short col, short row, ResultType *result, const char *code) {
-    ssDelContents(col, row);
-    if (isValueOnly(code)) return ssPutValue(col, row, result->value) == 1;
-    if (ssPutCellFormulaBin(col, row, code) != 1) return false;
+bool putResultChecked(CQuire &q, short col, short row, ResultType *result, const char *code) {
+    q.ssDelContents(col, row);
+    if (isValueOnly(code)) return q.ssPutValue(col, row, result->value) == 1;
+    if (q.ssPutCellFormulaBin(col, row, code) != 1) return false;
     switch (result->type) {
-        case TYPE_TEXT: return putTextResult(*this, col, row, result->text) == 1;
-        case TYPE_NUMBER: return ssPutValue(col, row, result->value) == 1;
+        case TYPE_TEXT: return putTextResult(q, col, row, result->text) == 1;
+        case TYPE_NUMBER: return q.ssPutValue(col, row, result->value) == 1;
         case TYPE_ERR_RESULT:
         case TYPE_NA_RESULT: {
             // Stored as recalculation stores it, and as a reload gives it
             // back: a number holding the pattern, with its bit.
-            MemCell *cell = ssGetCellAddr(col, row);
+            MemCell *cell = q.ssGetCellAddr(col, row);
             if (!cell) return false;
             storeNumber(cell, result->type == TYPE_ERR_RESULT ? errDouble() : naDouble());
             return true;
@@ -321,7 +285,67 @@ bool CQuire::putResultChecked(short col, short row, ResultType *result, const ch
     }
 }
 
+short calcFormBounded(CQuire &q, short col, short row, char *text, size_t capacity,
+                      ResultType *result, char store) {
+    auto *code = static_cast<unsigned char *>(quirePoolTake(kFormulaTextSize));
+    if (!code) {
+        q.sslib_mem_err("ssCalcForm");
+        return 0;
+    }
+    short ok = compileAndEvaluate(q, col, row, text, capacity, code, result);
+    if (ok && store && !putResultChecked(q, col, row, result, reinterpret_cast<char *>(code)))
+        ok = 0;
+    quirePoolGive(code, kFormulaTextSize);
+    return ok;
+}
+
+short strToFormulaBounded(CQuire &q, short col, short row, char *text, size_t capacity) {
+    char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
+    if (!resultText) {
+        q.sslib_mem_err("ssStrToFormula");
+        return 0;
+    }
+    resultText[0] = '\0';
+    ResultType result{TYPE_NUMBER, 0.0, resultText};
+    short ok = calcFormBounded(q, col, row, text, capacity, &result, 1);
+    quirePoolGive(resultText, kResultTextSize);
+    return ok;
+}
+
+}  // namespace
+
+short CQuire::ssStrToFormula(short col, short row, char *text) {
+    return strToFormulaBounded(*this, col, row, text, kFormulaTextSize);
+}
+
+short CQuire::ssCalcForm(short col, short row, char *text, ResultType *result, char store) {
+    return calcFormBounded(*this, col, row, text, kFormulaTextSize, result, store);
+}
+
+void CQuire::ssPutResult(short col, short row, ResultType *result, char *code) {
+    putResultChecked(*this, col, row, result, code);
+}
+
 // ---- evaluation of a stored formula ----------------------------------------------
+
+namespace {
+
+// The new result replaces the previous one; the formula stays. A number is
+// stored as ssPutValue would store it, a text as putTextResult does.
+void storeEvaluation(CQuire &q, MemCell *cell, short col, short row, const ResultType &result) {
+    if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
+    cell->value = 0.0;
+    cell->Flag &= ~(CELL_TEXT | CELL_NUMBER | CELL_ERROR_MASK);
+    cell->Flag |= CELL_UPDATED;
+    if (result.type == TYPE_TEXT) {
+        putTextResult(q, col, row, result.text);
+        return;
+    }
+    storeNumber(cell, result.value);
+    if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) cell->Flag |= result.type;
+}
+
+}  // namespace
 
 // The cell is looked up once: evaluation reads cells but never creates or
 // deletes one, so it is still there to take the result.
@@ -333,7 +357,7 @@ short CQuire::ssEvalCellValue(short col, short row) {
     // The common small formulas give no text and need no result buffer.
     ResultType quick{TYPE_NUMBER, 0.0, nullptr};
     if (evalSmallArithmetic(*this, col, row, code, &quick)) {
-        storeEvaluation(cell, col, row, quick);
+        storeEvaluation(*this, cell, col, row, quick);
         return 0;
     }
     char *resultText = static_cast<char *>(quirePoolTake(kResultTextSize));
@@ -347,7 +371,7 @@ short CQuire::ssEvalCellValue(short col, short row) {
     ResultType result{TYPE_NUMBER, 0.0, resultText};
     short rc = evalOnStack(*this, col, row, code, &result);
     if (rc == 0) {
-        storeEvaluation(cell, col, row, result);
+        storeEvaluation(*this, cell, col, row, result);
         // A text result that could not be stored (memory ran out) leaves
         // the cell without a result: that is no success.
         if (result.type == TYPE_TEXT) {
@@ -357,21 +381,6 @@ short CQuire::ssEvalCellValue(short col, short row) {
     }
     quirePoolGive(resultText, kResultTextSize);
     return rc;
-}
-
-// The new result replaces the previous one; the formula stays. A number is
-// stored as ssPutValue would store it, a text as putTextResult does.
-void CQuire::storeEvaluation(MemCell *cell, short col, short row, const ResultType &result) {
-    if ((cell->Flag & CELL_TEXT) && cell->text) quireFree(cell->text);
-    cell->value = 0.0;
-    cell->Flag &= ~(CELL_TEXT | CELL_NUMBER | CELL_ERROR_MASK);
-    cell->Flag |= CELL_UPDATED;
-    if (result.type == TYPE_TEXT) {
-        putTextResult(*this, col, row, result.text);
-        return;
-    }
-    storeNumber(cell, result.value);
-    if (result.type == TYPE_ERR_RESULT || result.type == TYPE_NA_RESULT) cell->Flag |= result.type;
 }
 
 // ---- formulas as text ------------------------------------------------------------
@@ -396,12 +405,12 @@ void CQuire::ssFormToStr(short col, short row, short index, char *out) {
 
 // The value of a formula text evaluated at A1, storing nothing; false when
 // the text does not compile or its result is not a number.
-bool CQuire::evalFormulaValue(const char *text, double *value) {
+bool evalFormulaValue(CQuire &q, const char *text, double *value) {
     char code[kShortCodeSize];
     char resultText[kResultTextSize] = "";
-    if (wksfe(fileContext, 0, 0, text, code, kShortCodeSize) != 0) return false;
+    if (wksfe(q.fileContext, 0, 0, text, code, kShortCodeSize) != 0) return false;
     ResultType result{TYPE_NUMBER, 0.0, resultText};
-    if (ssEvalForm(0, 0, code, &result) != 0 || result.type != TYPE_NUMBER) return false;
+    if (q.ssEvalForm(0, 0, code, &result) != 0 || result.type != TYPE_NUMBER) return false;
     *value = result.value;
     return true;
 }
@@ -409,7 +418,7 @@ bool CQuire::evalFormulaValue(const char *text, double *value) {
 // A text that does not compile, or whose result is no number, gives ERR.
 double CQuire::ssEvalFormula(char *text) {
     double value;
-    return evalFormulaValue(text, &value) ? value : errDouble();
+    return evalFormulaValue(*this, text, &value) ? value : errDouble();
 }
 
 int CQuire::ssSpecial(int number) {
@@ -461,7 +470,7 @@ short CQuire::ssPutCellFormulaStr(short col, short row, short format, const char
     size_t len = std::strlen(text);
     if (len + 1 > sizeof scratch) return 0;
     std::memcpy(scratch, text, len + 1);
-    short rc = strToFormulaBounded(col, row, scratch, sizeof scratch);
+    short rc = strToFormulaBounded(*this, col, row, scratch, sizeof scratch);
     ssPutCellFormat(col, row, format);
     return rc;
 }

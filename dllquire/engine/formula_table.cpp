@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "engine_internals.h"
+#include "recalc/readers.h"
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -107,6 +109,54 @@ uint32_t bucketCountFor(int slots) {
     return n;
 }
 
+// Reallocates the entry array, the hashes and (when their count changes)
+// the buckets for at least `needed` entries; false when memory ran out, with
+// nothing changed.
+bool growFormulaArrays(CQuire &q, int needed) {
+    FormulaTableIndex *&formIndex = EngineInternals::formulaIndex(q);
+    const bool firstTime = (formIndex == nullptr);
+    int capacity = firstTime ? kFormulaTableStep : formIndex->capacity * 2;
+    if (capacity < needed) capacity = needed;
+    if (capacity > kFormulaTableLimit) capacity = kFormulaTableLimit;
+    const uint32_t oldBuckets = firstTime ? 0 : formIndex->bucketMask + 1;
+    const uint32_t newBuckets = bucketCountFor(capacity);
+
+    auto *entries = static_cast<FormEntry *>(quireAllocZeroed(sizeof(FormEntry) * capacity));
+    auto *ix = firstTime ? static_cast<FormulaTableIndex *>(
+                               quireAllocZeroed(sizeof(FormulaTableIndex)))
+                         : formIndex;
+    auto *hashes = static_cast<uint32_t *>(quireAlloc(sizeof(uint32_t) * capacity));
+    int16_t *buckets = nullptr;
+    if (newBuckets != oldBuckets)
+        buckets = static_cast<int16_t *>(quireAlloc(sizeof(int16_t) * newBuckets));
+    if (!entries || !ix || !hashes || (newBuckets != oldBuckets && !buckets)) {
+        quireFree(entries);
+        quireFree(hashes);
+        quireFree(buckets);
+        if (firstTime) quireFree(ix);
+        return false;
+    }
+
+    const int used = q.formTabSize;
+    if (used) std::memcpy(entries, q.formTab, sizeof(FormEntry) * used);
+    if (used) std::memcpy(hashes, ix->hashes, sizeof(uint32_t) * used);
+    quireFree(q.formTab);
+    quireFree(ix->hashes);
+    q.formTab = entries;
+    ix->hashes = hashes;
+    ix->capacity = capacity;
+    formIndex = ix;
+    if (buckets) {
+        quireFree(ix->buckets);
+        ix->buckets = buckets;
+        ix->bucketMask = newBuckets - 1;
+        std::memset(buckets, 0xFF, sizeof(int16_t) * newBuckets);
+        for (int slot = 0; slot < used; ++slot)
+            if (q.formTab[slot].refCount) bucketInsert(ix, slot);
+    }
+    return true;
+}
+
 }  // namespace
 
 void formulaIndexFree(FormulaTableIndex *index) {
@@ -128,7 +178,7 @@ short CQuire::sslib_alloc_form_tab() {
         return -1;
     }
     if (!formIndex_ || newSize > formIndex_->capacity) {
-        if (!growFormulaArrays(newSize)) {
+        if (!growFormulaArrays(*this, newSize)) {
             sslib_mem_err("sslib_alloc_form_tab");
             return -1;
         }
@@ -137,53 +187,6 @@ short CQuire::sslib_alloc_form_tab() {
     for (int slot = oldSize; slot < newSize; ++slot) setFree(formIndex_, slot, true);
     formTabSize = short(newSize);
     return 0;
-}
-
-// Reallocates the entry array, the hashes and (when their count changes)
-// the buckets for at least `needed` entries; false when memory ran out, with
-// nothing changed.
-bool CQuire::growFormulaArrays(int needed) {
-    const bool firstTime = (formIndex_ == nullptr);
-    int capacity = firstTime ? kFormulaTableStep : formIndex_->capacity * 2;
-    if (capacity < needed) capacity = needed;
-    if (capacity > kFormulaTableLimit) capacity = kFormulaTableLimit;
-    const uint32_t oldBuckets = firstTime ? 0 : formIndex_->bucketMask + 1;
-    const uint32_t newBuckets = bucketCountFor(capacity);
-
-    auto *entries = static_cast<FormEntry *>(quireAllocZeroed(sizeof(FormEntry) * capacity));
-    auto *ix = firstTime ? static_cast<FormulaTableIndex *>(
-                               quireAllocZeroed(sizeof(FormulaTableIndex)))
-                         : formIndex_;
-    auto *hashes = static_cast<uint32_t *>(quireAlloc(sizeof(uint32_t) * capacity));
-    int16_t *buckets = nullptr;
-    if (newBuckets != oldBuckets)
-        buckets = static_cast<int16_t *>(quireAlloc(sizeof(int16_t) * newBuckets));
-    if (!entries || !ix || !hashes || (newBuckets != oldBuckets && !buckets)) {
-        quireFree(entries);
-        quireFree(hashes);
-        quireFree(buckets);
-        if (firstTime) quireFree(ix);
-        return false;
-    }
-
-    const int used = formTabSize;
-    if (used) std::memcpy(entries, formTab, sizeof(FormEntry) * used);
-    if (used) std::memcpy(hashes, ix->hashes, sizeof(uint32_t) * used);
-    quireFree(formTab);
-    quireFree(ix->hashes);
-    formTab = entries;
-    ix->hashes = hashes;
-    ix->capacity = capacity;
-    formIndex_ = ix;
-    if (buckets) {
-        quireFree(ix->buckets);
-        ix->buckets = buckets;
-        ix->bucketMask = newBuckets - 1;
-        std::memset(buckets, 0xFF, sizeof(int16_t) * newBuckets);
-        for (int slot = 0; slot < used; ++slot)
-            if (formTab[slot].refCount) bucketInsert(ix, slot);
-    }
-    return true;
 }
 
 // Finds or stores bytecode. Identical bytecode already in the table gains a
@@ -230,14 +233,15 @@ short CQuire::ssAddToFormTbl(const char *code) {
 }
 
 // Drops one cell's reference; the last one frees the bytecode and the slot.
-void CQuire::releaseFormulaRef(short index) {
-    forgetReaders();  // the cell no longer reads what this formula reads
-    if (!formTab || index < 0 || index >= formTabSize) return;
-    FormEntry &e = formTab[index];
+void releaseFormulaRef(CQuire &q, short index) {
+    forgetReaders(q);  // the cell no longer reads what this formula reads
+    if (!q.formTab || index < 0 || index >= q.formTabSize) return;
+    FormEntry &e = q.formTab[index];
     if (e.refCount == 0) return;
     if (--e.refCount != 0) return;
-    bucketRemove(formIndex_, index);
-    setFree(formIndex_, index, true);
+    FormulaTableIndex *ix = EngineInternals::formulaIndex(q);
+    bucketRemove(ix, index);
+    setFree(ix, index, true);
     quireFree(e.code);
     e.code = nullptr;
 }

@@ -13,4 +13,8 @@ constexpr int kFormulaTableStep = 64;
 
 void formulaIndexFree(FormulaTableIndex *index);
 
+// Drops one cell's share of entry `index`; the last share frees the
+// bytecode and the slot. The index of readers no longer holds after it.
+void releaseFormulaRef(CQuire &q, short index);
+
 #endif

@@ -7,6 +7,7 @@
 
 #include "CQuire.h"
 #include "alloc.h"
+#include "cell_lookup.h"
 #include "platform.h"
 #include "roster.h"
 
@@ -66,17 +67,10 @@ CQuire::CQuire()
 CQuire::~CQuire() {
     // The worksheet is not released here: the host closes it first.
     sheet = nullptr;
-    resetCache();
+    resetCache(*this);
     usedRange = RangeType{0, 0, 0, 0};
     list2_delete_item(registry, RegistryKey(this).text);
     if (registry && list2_length(registry) == 0) gCQuireList2_delete();
-}
-
-void CQuire::resetCache() {
-    cacheSheet = nullptr;
-    cacheCell = nullptr;
-    cacheCol = -1;
-    cacheRow = -1;
 }
 
 // A shallow copy of every field: both engines then refer to the same sheet

@@ -15,6 +15,7 @@
 
 #include "CQuire.h"
 #include "results.h"
+#include "engine/formula_entry.h"
 #include "engine/labels.h"
 #include "stack.h"
 #include "utf8_text.h"
@@ -134,7 +135,7 @@ short CQuire::ssAtVALUE(unsigned char *stack, short *top, short argc, ResultType
             const char c = x.text[0];
             double value;
             if (((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-') &&
-                evalFormulaValue(x.text, &value))
+                evalFormulaValue(*this, x.text, &value))
                 return number(result, value);
             return finish(result, TYPE_ERR);
         }

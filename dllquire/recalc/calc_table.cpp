@@ -7,6 +7,7 @@
 #include "CQuire.h"
 #include "calc_table_index.h"
 #include "engine/alloc.h"
+#include "readers.h"
 
 void calcIndexFree(CalcTableIndex *index) {
     if (!index) return;
@@ -15,6 +16,57 @@ void calcIndexFree(CalcTableIndex *index) {
     quireFree(index->aux);
     quireFree(index);
 }
+
+// ---- list edits -------------------------------------------------------------
+
+// After any add or remove the whole list must be ordered again: every listed
+// entry needs recalculation and has no parent. When nothing touched flags or
+// parents since the last reset, only the entry just added needs it.
+void resetOrderList(CalcType &calc, CalcTableIndex &ix, short added) {
+    CalcEntry *t = calc.CalcTable;
+    if (ix.clean) {
+        if (added) {
+            t[added].flag = CALC_DIRTY;
+            t[added].parent = 0;
+        }
+    } else {
+        int steps = 0;
+        for (short i = t[0].next; i != 0 && steps < calc.CTblEntrys; i = t[i].next, ++steps) {
+            t[i].flag = CALC_DIRTY;
+            t[i].parent = 0;
+        }
+        ix.clean = true;
+    }
+    ix.forwardKnown = true;
+    ix.parentsForward = true;
+    ix.dirtyUnknown = true;  // every listed entry is marked
+    ix.allOrdered = false;
+    calc.ToOrder = 1;
+    calc.circular = 0;
+}
+
+// The entry before `index` in the order list (which must hold it).
+short listPredecessor(const CalcType &calc, CalcTableIndex &ix, short index) {
+    if (!ix.predValid) {
+        const CalcEntry *t = calc.CalcTable;
+        int steps = 0;
+        for (short p = 0, i = t[0].next; i != 0 && steps < calc.CTblEntrys;
+             p = i, i = t[i].next, ++steps)
+            ix.aux[i].pred = p;
+        ix.predValid = true;
+    }
+    return ix.aux[index].pred;
+}
+
+void unlinkEntry(CalcType &calc, CalcTableIndex &ix, short index) {
+    CalcEntry *t = calc.CalcTable;
+    short before = listPredecessor(calc, ix, index);
+    t[before].next = t[index].next;
+    if (t[index].next) ix.aux[t[index].next].pred = before;
+    ix.aux[index].inList = 0;
+}
+
+// ---- the calc table ---------------------------------------------------------
 
 CalcType *CQuire::sslib_alloc_recalc_header(CalcType *) {
     Recalc = static_cast<CalcType *>(quireAllocZeroed(sizeof(CalcType)));
@@ -78,38 +130,6 @@ short CQuire::sslib_alloc_recalc_tab() {
     return 0;
 }
 
-// After any add or remove the whole list must be ordered again: every listed
-// entry needs recalculation and has no parent. When nothing touched flags or
-// parents since the last reset, only the entry just added needs it.
-void CQuire::resetOrderList(short added) {
-    CalcEntry *t = Recalc->CalcTable;
-    if (calcIndex_->clean) {
-        if (added) {
-            t[added].flag = CALC_DIRTY;
-            t[added].parent = 0;
-        }
-    } else {
-        int steps = 0;
-        for (short i = t[0].next; i != 0 && steps < Recalc->CTblEntrys; i = t[i].next, ++steps) {
-            t[i].flag = CALC_DIRTY;
-            t[i].parent = 0;
-        }
-        calcIndex_->clean = true;
-    }
-    calcIndex_->forwardKnown = true;
-    calcIndex_->parentsForward = true;
-    calcIndex_->dirtyUnknown = true;  // every listed entry is marked
-    calcIndex_->allOrdered = false;
-    Recalc->ToOrder = 1;
-    Recalc->circular = 0;
-}
-
-void CQuire::forgetReaders() {
-    if (!calcIndex_ || !calcIndex_->readers) return;
-    readerIndexFree(calcIndex_->readers);
-    calcIndex_->readers = nullptr;
-}
-
 short CQuire::ssAddToCalcTbl(short col, short row) {
     if (!Recalc) return 0;
     short index;
@@ -140,30 +160,9 @@ short CQuire::ssAddToCalcTbl(short col, short row) {
     }
     if (first) aux[first].pred = index;
     t[0].next = index;
-    forgetReaders();
-    resetOrderList(index);
+    forgetReaders(*this);
+    resetOrderList(*Recalc, *calcIndex_, index);
     return index;
-}
-
-// The entry before `index` in the order list (which must hold it).
-short CQuire::listPredecessor(short index) {
-    if (!calcIndex_->predValid) {
-        CalcEntry *t = Recalc->CalcTable;
-        int steps = 0;
-        for (short p = 0, i = t[0].next; i != 0 && steps < Recalc->CTblEntrys;
-             p = i, i = t[i].next, ++steps)
-            calcIndex_->aux[i].pred = p;
-        calcIndex_->predValid = true;
-    }
-    return calcIndex_->aux[index].pred;
-}
-
-void CQuire::unlinkEntry(short index) {
-    CalcEntry *t = Recalc->CalcTable;
-    short before = listPredecessor(index);
-    t[before].next = t[index].next;
-    if (t[index].next) calcIndex_->aux[t[index].next].pred = before;
-    calcIndex_->aux[index].inList = 0;
 }
 
 // Takes a formula cell out of the order list; returns what the cell's
@@ -189,12 +188,12 @@ short CQuire::ssDelInCalcTbl(short col, short row, short hint) {
         if (t[hint].col != col || t[hint].row != row) return hint;
         found = hint;
     }
-    unlinkEntry(found);
+    unlinkEntry(*Recalc, *calcIndex_, found);
     t[found].next = Recalc->freeHead;
     Recalc->freeHead = found;
     t[found].flag = CALC_FREE;
     forgetRecordedReads(calcIndex_->hidden, found);
-    forgetReaders();
-    resetOrderList(0);
+    forgetReaders(*this);
+    resetOrderList(*Recalc, *calcIndex_, 0);
     return 0;
 }

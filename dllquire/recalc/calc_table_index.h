@@ -13,7 +13,6 @@
 constexpr int kCalcTableLimit = 32767;
 
 struct ReaderIndex;
-struct OrderingPlan;
 
 // Per entry, beside CalcTable[i].
 struct CalcEntryAux {
@@ -59,16 +58,18 @@ struct CalcTableIndex {
     HiddenReadLog hidden;
 };
 
-// The state of one ordering run.
-struct OrderingPass {
-    bool fast = false;     // the constant-time questions apply
-    bool reliable = true;  // the chain stack matches the parent links
-    int depth = 0;         // entries on the chain stack
-    uint32_t step = 0;     // stamp of the entry being ordered
-    OrderingPlan *plan = nullptr;  // references resolved up front, when built
-};
-
 void calcIndexFree(CalcTableIndex *index);
+
+// Edits of the order list, made by the calc table, ordering and the drivers.
+// Marks every listed entry for recalculation without a parent and asks for
+// ordering, as after any add or remove; `added` (0 = none) is the entry just
+// added, the only one to touch when nothing changed flags or parents since
+// the last reset.
+void resetOrderList(CalcType &calc, CalcTableIndex &ix, short added);
+// The entry before `index` in the order list (which must hold it).
+short listPredecessor(const CalcType &calc, CalcTableIndex &ix, short index);
+// Takes `index` out of the order list; its own links stay as they were.
+void unlinkEntry(CalcType &calc, CalcTableIndex &ix, short index);
 
 // Positions and the parent property of the list as it stands, computed
 // from the list when not known.

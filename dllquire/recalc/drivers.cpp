@@ -4,6 +4,8 @@
 
 #include "CQuire.h"
 #include "calc_table_index.h"
+#include "engine/engine_internals.h"
+#include "marking.h"
 #include "readers.h"
 #include "sheetfile.h"
 
@@ -37,13 +39,15 @@ void CQuire::ssRecalc(short full) {
     cleanup_file_list();
 }
 
+namespace {
+
 // Evaluates the formula of listed entry `e`, noting what it reads beyond its
 // bytecode.
-inline short CQuire::evaluateEntry(short e) {
-    HiddenReadLog &log = calcIndex_->hidden;
-    const CalcEntry &entry = Recalc->CalcTable[e];
+inline short evaluateEntry(CQuire &q, short e) {
+    HiddenReadLog &log = EngineInternals::calcIndex(q)->hidden;
+    const CalcEntry &entry = q.Recalc->CalcTable[e];
     beginNoting(log, e);
-    const short rc = ssEvalCellValue(entry.col, entry.row);
+    const short rc = q.ssEvalCellValue(entry.col, entry.row);
     endNoting(log, rc == 0);
     return rc;
 }
@@ -53,23 +57,24 @@ inline short CQuire::evaluateEntry(short e) {
 // of the store that hold cells are visited. Returns the first non-zero
 // evaluation result. A full recalculation notes what the formulas read; a
 // host's range recalculation leaves the calc table alone.
-short CQuire::evaluateRange(const RangeType &range, bool rowByRow, bool noteReads) {
+short evaluateRange(CQuire &q, const RangeType &range, bool rowByRow, bool noteReads) {
     int c1 = clampInt(range.col1, 0, 256), c2 = clampInt(range.col2, -1, 255);
     int r1 = clampInt(range.row1, 0, 8192), r2 = clampInt(range.row2, -1, 8191);
-    if (!sheet || c1 > c2 || r1 > r2) return 0;
+    if (!q.sheet || c1 > c2 || r1 > r2) return 0;
     auto evalAt = [&](int c, int r) -> short {
-        row_cell *slots = sslib_get_row_ptr(sheet, short(c), short(r));
+        row_cell *slots = q.sslib_get_row_ptr(q.sheet, short(c), short(r));
         MemCell *cell = slots ? slots->cells[c % kColsPerRow] : nullptr;
         if (!cell || cell->formIndex < 0) return 0;
         const short e = short(cell->calcIndex);
-        const bool own = noteReads && e > 0 && e < Recalc->CTblEntrys &&
-                         Recalc->CalcTable[e].col == (unsigned char)c && Recalc->CalcTable[e].row == r;
-        return own ? evaluateEntry(e) : ssEvalCellValue(short(c), short(r));
+        const bool own = noteReads && e > 0 && e < q.Recalc->CTblEntrys &&
+                         q.Recalc->CalcTable[e].col == (unsigned char)c &&
+                         q.Recalc->CalcTable[e].row == r;
+        return own ? evaluateEntry(q, e) : q.ssEvalCellValue(short(c), short(r));
     };
     if (rowByRow) {
         for (int r = r1; r <= r2; ++r)
             for (int band = c1 / kColsPerRow; band <= c2 / kColsPerRow; ++band) {
-                if (!sheet->blocks[band * 128 + r / kRowsPerBlock]) continue;
+                if (!q.sheet->blocks[band * 128 + r / kRowsPerBlock]) continue;
                 int from = band * kColsPerRow > c1 ? band * kColsPerRow : c1;
                 int to = band * kColsPerRow + kColsPerRow - 1 < c2 ? band * kColsPerRow + kColsPerRow - 1 : c2;
                 for (int c = from; c <= to; ++c)
@@ -78,7 +83,7 @@ short CQuire::evaluateRange(const RangeType &range, bool rowByRow, bool noteRead
     } else {
         for (int c = c1; c <= c2; ++c)
             for (int block = r1 / kRowsPerBlock; block <= r2 / kRowsPerBlock; ++block) {
-                if (!sheet->blocks[(c / kColsPerRow) * 128 + block]) continue;
+                if (!q.sheet->blocks[(c / kColsPerRow) * 128 + block]) continue;
                 int from = block * kRowsPerBlock > r1 ? block * kRowsPerBlock : r1;
                 int to = block * kRowsPerBlock + kRowsPerBlock - 1 < r2 ? block * kRowsPerBlock + kRowsPerBlock - 1 : r2;
                 for (int r = from; r <= to; ++r)
@@ -89,19 +94,20 @@ short CQuire::evaluateRange(const RangeType &range, bool rowByRow, bool noteRead
 }
 
 // One pass over the whole order list; false when an evaluation failed.
-bool CQuire::fullNaturalPass() {
-    CalcEntry *t = Recalc->CalcTable;
-    calcIndex_->clean = false;
+bool fullNaturalPass(CQuire &q) {
+    CalcEntry *t = q.Recalc->CalcTable;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    ix->clean = false;
     for (short e = t[0].next; e != 0; e = t[e].next) {
-        if (evaluateEntry(e) != 0) {
-            calcIndex_->dirtyUnknown = true;
+        if (evaluateEntry(q, e) != 0) {
+            ix->dirtyUnknown = true;
             return false;
         }
         t[e].flag &= ~CALC_DIRTY;
     }
     // A whole pass leaves no listed entry marked.
-    clearPending(*calcIndex_);
-    calcIndex_->dirtyUnknown = false;
+    clearPending(*ix);
+    ix->dirtyUnknown = false;
     return true;
 }
 
@@ -111,42 +117,45 @@ bool CQuire::fullNaturalPass() {
 // every formula is evaluated in the new order: a formula evaluated before a
 // cell it now reads took that cell's old value. Reads that still move after
 // a few rounds leave every entry marked for the next recalculation.
-bool CQuire::settleHiddenReads(bool reevaluate) {
-    HiddenReadLog &log = calcIndex_->hidden;
+bool settleHiddenReads(CQuire &q, bool reevaluate) {
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    HiddenReadLog &log = ix->hidden;
     for (int round = 0; log.changed; ++round) {
         log.changed = false;
-        forgetReaders();
-        calcIndex_->clean = false;
-        resetOrderList(0);
+        forgetReaders(q);
+        ix->clean = false;
+        resetOrderList(*q.Recalc, *ix, 0);
         if (!reevaluate || round == kSettleRounds) return true;
-        ssOrderCalcTbl();
-        readers();
-        if (!fullNaturalPass()) return false;
+        q.ssOrderCalcTbl();
+        readerIndexOf(q);
+        if (!fullNaturalPass(q)) return false;
     }
     return true;
 }
 
+}  // namespace
+
 void CQuire::ssRecalcFullTbl() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
-    settleHiddenReads(false);  // reads that changed in a recalculation cut short
+    settleHiddenReads(*this, false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     // The index of readers is built here, when a sheet's formulas changed,
     // rather than in the update recalculation that follows.
-    readers();
+    readerIndexOf(*this);
     for (int pass = 0; pass < CalcCount; ++pass) {
         if (calcOrder == 1 || calcOrder == 0xFF) {
-            const bool failed = evaluateRange(usedRange, calcOrder == 0xFF, true) != 0;
-            settleHiddenReads(false);  // a sweep does not follow the list
+            const bool failed = evaluateRange(*this, usedRange, calcOrder == 0xFF, true) != 0;
+            settleHiddenReads(*this, false);  // a sweep does not follow the list
             if (failed) return;
             continue;
         }
-        if (!fullNaturalPass() || !settleHiddenReads(true)) return;
+        if (!fullNaturalPass(*this) || !settleHiddenReads(*this, true)) return;
     }
 }
 
 short CQuire::ssRecalcCells(RangeType *range, short passes, short order) {
     for (int pass = 0; pass < passes; ++pass)
-        if (short rc = evaluateRange(*range, order == 255, false)) return rc;
+        if (short rc = evaluateRange(*this, *range, order == 255, false)) return rc;
     return 0;
 }
 
@@ -163,49 +172,48 @@ struct ReaderMarks {
     bool stopEarly;
 };
 
-}  // namespace
-
-void CQuire::markLaterReader(short s, void *user) {
+void markLaterReader(short s, void *user) {
     auto *m = static_cast<ReaderMarks *>(user);
     if (m->aux[s].position > m->after && !(m->table[s].flag & CALC_DIRTY) &&
         readerStillReads(*m->engine, s))
-        m->engine->markChain(s, m->stamp, m->stopEarly);
+        markChain(*m->engine, s, m->stamp, m->stopEarly);
 }
 
 // Marks the formulas after entry `e` that read its cell, with their chains.
-void CQuire::markReadersAfter(short e, uint32_t stamp, bool stopEarly) {
-    CalcEntry *t = Recalc->CalcTable;
-    if (calcIndex_->readers) {
-        ReaderMarks m{this, t, calcIndex_->aux, calcIndex_->aux[e].position, stamp, stopEarly};
-        const short sole = soleReaderOf(calcIndex_->readers, e);
+void markReadersAfter(CQuire &q, short e, uint32_t stamp, bool stopEarly) {
+    CalcEntry *t = q.Recalc->CalcTable;
+    const CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    if (ix->readers) {
+        ReaderMarks m{&q, t, ix->aux, ix->aux[e].position, stamp, stopEarly};
+        const short sole = soleReaderOf(ix->readers, e);
         if (sole > 0)
             markLaterReader(sole, &m);
         else if (sole < 0)
-            forEachReader(*this, calcIndex_->readers, t[e].col, t[e].row, markLaterReader, &m);
+            forEachReader(q, ix->readers, t[e].col, t[e].row, markLaterReader, &m);
         return;
     }
     for (short s = t[e].next; s != 0; s = t[s].next)
-        if (!(t[s].flag & CALC_DIRTY) && ssIsCellRefered(t[s].col, t[s].row, t[e].col, t[e].row))
-            markChain(s, 0, false);
+        if (!(t[s].flag & CALC_DIRTY) && q.ssIsCellRefered(t[s].col, t[s].row, t[e].col, t[e].row))
+            markChain(q, s, 0, false);
 }
 
 // One pass of the update recalculation that walks the whole list: used when
 // marks may lie anywhere, when many entries are marked, or when parent
 // links may run backward. The entries marked behind the walk stay pending
 // for the next pass.
-bool CQuire::updatePassOverList(uint32_t stamp, bool stopEarly) {
-    CalcEntry *t = Recalc->CalcTable;
-    CalcTableIndex *ix = calcIndex_;
+bool updatePassOverList(CQuire &q, uint32_t stamp, bool stopEarly) {
+    CalcEntry *t = q.Recalc->CalcTable;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
     clearPending(*ix);
     ix->dirtyUnknown = true;  // until the pass is complete
     for (short e = t[0].next; e != 0; e = t[e].next) {
         if (!(t[e].flag & CALC_DIRTY)) continue;
-        if (evaluateEntry(e) != 0) return false;
+        if (evaluateEntry(q, e) != 0) return false;
         t[e].flag &= ~CALC_DIRTY;
-        markChain(t[e].parent, stamp, stopEarly);
-        markReadersAfter(e, stamp, stopEarly);
+        markChain(q, t[e].parent, stamp, stopEarly);
+        markReadersAfter(q, e, stamp, stopEarly);
     }
-    keepMarkedPending(*Recalc, *ix);
+    keepMarkedPending(*q.Recalc, *ix);
     ix->dirtyUnknown = false;
     return true;
 }
@@ -214,9 +222,9 @@ bool CQuire::updatePassOverList(uint32_t stamp, bool stopEarly) {
 // from a queue ordered by list position: the pending entries to begin with,
 // then each entry marked ahead of the one being evaluated. Parent links run
 // forward here, so every mark lies ahead.
-bool CQuire::updatePassQueued(uint32_t stamp) {
-    CalcEntry *t = Recalc->CalcTable;
-    CalcTableIndex *ix = calcIndex_;
+bool updatePassQueued(CQuire &q, uint32_t stamp) {
+    CalcEntry *t = q.Recalc->CalcTable;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
     ix->queueCount = 0;
     for (int32_t i = 0; i < ix->pendingCount; ++i) {
         const short e = ix->aux[i].dirtySlot;
@@ -228,14 +236,14 @@ bool CQuire::updatePassQueued(uint32_t stamp) {
     for (short e = queuePop(*ix); e != 0; e = queuePop(*ix)) {
         if (!(t[e].flag & CALC_DIRTY)) continue;
         ix->cursor = ix->aux[e].position;
-        if (evaluateEntry(e) != 0) {
+        if (evaluateEntry(q, e) != 0) {
             ix->queueActive = false;
             ix->dirtyUnknown = true;
             return false;
         }
         t[e].flag &= ~CALC_DIRTY;
-        markChain(t[e].parent, stamp, true);
-        markReadersAfter(e, stamp, true);
+        markChain(q, t[e].parent, stamp, true);
+        markReadersAfter(q, e, stamp, true);
     }
     ix->queueActive = false;
     return true;
@@ -243,15 +251,18 @@ bool CQuire::updatePassQueued(uint32_t stamp) {
 
 // Formulas that read another worksheet: nothing here tells when that cell
 // changes, so every update recalculation evaluates them.
-void CQuire::markVolatileEntries() {
-    const HiddenReadLog &log = calcIndex_->hidden;
+void markVolatileEntries(CQuire &q) {
+    const CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    const HiddenReadLog &log = ix->hidden;
     if (log.volatileEntries == 0) return;
-    const int entries = Recalc->CTblEntrys < log.capacity ? Recalc->CTblEntrys : log.capacity;
+    const int entries = q.Recalc->CTblEntrys < log.capacity ? q.Recalc->CTblEntrys : log.capacity;
     for (short e = 1; e < entries; ++e) {
         const RecordedReads *r = log.byEntry[e];
-        if (r && r->volatileRead && calcIndex_->aux[e].inList) markChain(e, 0, false);
+        if (r && r->volatileRead && ix->aux[e].inList) markChain(q, e, 0, false);
     }
 }
+
+}  // namespace
 
 // Evaluates the marked entries in list order; each evaluated entry marks its
 // dependents. When every parent lies after its entry, a chain walk can stop
@@ -259,14 +270,14 @@ void CQuire::markVolatileEntries() {
 // ahead of the pass and no mark ahead of the pass is cleared.
 void CQuire::ssRecalcUpdCells() {
     if (!Recalc || Recalc->CTblEntrys <= 1) return;
-    settleHiddenReads(false);  // reads that changed in a recalculation cut short
+    settleHiddenReads(*this, false);  // reads that changed in a recalculation cut short
     if (Recalc->ToOrder == 1) ssOrderCalcTbl();
     CalcTableIndex *ix = calcIndex_;
     ix->clean = false;
-    readers();  // when it cannot be built, the formulas are walked instead
+    readerIndexOf(*this);  // when it cannot be built, the formulas are walked instead
     establishListFacts(*Recalc, *ix);
     const bool stopEarly = ix->parentsForward;
-    markVolatileEntries();
+    markVolatileEntries(*this);
 
     for (int pass = 0; pass < CalcCount; ++pass) {
         uint32_t stamp = stopEarly ? ++ix->stamp : 0;
@@ -274,7 +285,8 @@ void CQuire::ssRecalcUpdCells() {
         // the walk of the list is cheaper.
         const bool queued = stopEarly && !ix->dirtyUnknown && ix->readers &&
                             ix->pendingCount < Recalc->CTblEntrys / 16;
-        const bool complete = queued ? updatePassQueued(stamp) : updatePassOverList(stamp, stopEarly);
-        if (!complete || !settleHiddenReads(true)) return;
+        const bool complete = queued ? updatePassQueued(*this, stamp)
+                                      : updatePassOverList(*this, stamp, stopEarly);
+        if (!complete || !settleHiddenReads(*this, true)) return;
     }
 }

@@ -17,24 +17,34 @@
 #include "CQuire.h"
 #include "calc_table_index.h"
 #include "engine/cell_lookup.h"
+#include "engine/engine_internals.h"
 #include "ordering_plan.h"
+#include "readers.h"
 #include "references.h"
 
 namespace {
 
 constexpr int kRowsPerBlock = 64;
 
-}  // namespace
+// The state of one ordering run.
+struct OrderingPass {
+    bool fast = false;     // the constant-time questions apply
+    bool reliable = true;  // the chain stack matches the parent links
+    int depth = 0;         // entries on the chain stack
+    uint32_t step = 0;     // stamp of the entry being ordered
+    OrderingPlan *plan = nullptr;  // references resolved up front, when built
+};
 
 // ---- list edits ---------------------------------------------------------
 
-void CQuire::insertEntryAfter(short prev, short node) {
-    CalcEntry *t = Recalc->CalcTable;
+void insertEntryAfter(CQuire &q, short prev, short node) {
+    CalcEntry *t = q.Recalc->CalcTable;
     t[node].next = t[prev].next;
     t[prev].next = node;
-    CalcEntryAux *aux = calcIndex_->aux;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    CalcEntryAux *aux = ix->aux;
     aux[node].inList = 1;
-    if (calcIndex_->predValid) {
+    if (ix->predValid) {
         aux[node].pred = prev;
         if (t[node].next) aux[t[node].next].pred = node;
     }
@@ -42,39 +52,29 @@ void CQuire::insertEntryAfter(short prev, short node) {
 
 // Step d of ordering: an entry whose formula cannot be walked leaves the
 // list for the free list.
-void CQuire::dropUnwalkableEntry(short e) {
-    CalcEntry *t = Recalc->CalcTable;
+void dropUnwalkableEntry(CQuire &q, short e) {
+    CalcEntry *t = q.Recalc->CalcTable;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
     t[e].flag = CALC_FREE;
-    unlinkEntry(e);
+    unlinkEntry(*q.Recalc, *ix, e);
     t[e].parent = 0;
-    t[e].next = Recalc->freeHead;
-    Recalc->freeHead = e;
-    calcIndex_->forwardKnown = false;  // it may have been another entry's parent
-    forgetRecordedReads(calcIndex_->hidden, e);
-    forgetReaders();
+    t[e].next = q.Recalc->freeHead;
+    q.Recalc->freeHead = e;
+    ix->forwardKnown = false;  // it may have been another entry's parent
+    forgetRecordedReads(ix->hidden, e);
+    forgetReaders(q);
 }
 
 // ---- the plain move ---------------------------------------------------------
 
-// Indexes from a host are checked: one outside the table names no entry, and
-// nothing moves.
-short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
-    if (!Recalc) return prev;
-    const int limit = Recalc->CTblEntrys;
-    if (node < 0 || node >= limit || current < 0 || current >= limit || prev < 0 || prev >= limit)
-        return prev;
-    calcIndex_->clean = false;
-    calcIndex_->allOrdered = false;  // a host's move may bring in unvisited entries
-    return moveNodePlain(node, current, prev);
-}
-
-short CQuire::moveNodePlain(short node, short current, short prev) {
-    CalcEntry *t = Recalc->CalcTable;
-    const int limit = Recalc->CTblEntrys;
+short moveNodePlain(CQuire &q, short node, short current, short prev) {
+    CalcType *calc = q.Recalc;
+    CalcEntry *t = calc->CalcTable;
+    const int limit = calc->CTblEntrys;
     int steps = 0;
     for (short c = current; c != 0 && steps <= limit; c = t[c].parent, ++steps) {
         if (c == node) {
-            if (Recalc->circular == 0) Recalc->circular = node;
+            if (calc->circular == 0) calc->circular = node;
             return prev;
         }
         if (c < 0 || c >= limit) break;
@@ -86,35 +86,75 @@ short CQuire::moveNodePlain(short node, short current, short prev) {
         if (i <= 0 || i >= limit || ++steps > limit) return prev;
     }
     t[before].next = t[node].next;
-    calcIndex_->predValid = false;
-    calcIndex_->positionsValid = false;
-    calcIndex_->forwardKnown = false;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    ix->predValid = false;
+    ix->positionsValid = false;
+    ix->forwardKnown = false;
     t[node].parent = current;
     t[node].next = t[prev].next;
     t[prev].next = node;
     return node;
 }
 
+}  // namespace
+
+// Indexes from a host are checked: one outside the table names no entry, and
+// nothing moves.
+short CQuire::ssMoveRecalcNode(short node, short current, short prev) {
+    if (!Recalc) return prev;
+    const int limit = Recalc->CTblEntrys;
+    if (node < 0 || node >= limit || current < 0 || current >= limit || prev < 0 || prev >= limit)
+        return prev;
+    calcIndex_->clean = false;
+    calcIndex_->allOrdered = false;  // a host's move may bring in unvisited entries
+    return moveNodePlain(*this, node, current, prev);
+}
+
+namespace {
+
 // ---- the constant-time move -------------------------------------------------
 
-short CQuire::moveNodeFast(short node, short current, short prev, OrderingPass &pass) {
-    if (!pass.reliable) return moveNodePlain(node, current, prev);
-    if (node <= 0 || node >= Recalc->CTblEntrys) return prev;
-    CalcEntry *t = Recalc->CalcTable;
-    CalcEntryAux &a = calcIndex_->aux[node];
+short moveNodeFast(CQuire &q, short node, short current, short prev, OrderingPass &pass) {
+    if (!pass.reliable) return moveNodePlain(q, node, current, prev);
+    if (node <= 0 || node >= q.Recalc->CTblEntrys) return prev;
+    CalcEntry *t = q.Recalc->CalcTable;
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    CalcEntryAux &a = ix->aux[node];
     if (a.onChain) {
-        if (Recalc->circular == 0) Recalc->circular = node;
+        if (q.Recalc->circular == 0) q.Recalc->circular = node;
         return prev;
     }
     // Not after the current entry: already ordered, moved in front of it in
     // this step, or not listed at all.
     if (!a.inList || (t[node].flag & CALC_ORDERED) || a.moveStamp == pass.step) return prev;
-    unlinkEntry(node);
+    unlinkEntry(*q.Recalc, *ix, node);
     t[node].parent = current;
-    insertEntryAfter(prev, node);
+    insertEntryAfter(q, prev, node);
     a.moveStamp = pass.step;
-    calcIndex_->positionsValid = false;
+    ix->positionsValid = false;
     return node;
+}
+
+// ---- the chain stack --------------------------------------------------------
+
+void pushChain(CQuire &q, short e, OrderingPass &pass) {
+    CalcEntryAux *aux = EngineInternals::calcIndex(q)->aux;
+    short top = pass.depth ? aux[pass.depth - 1].stackSlot : 0;
+    if (q.Recalc->CalcTable[e].parent != top) pass.reliable = false;
+    if (!pass.reliable) return;
+    aux[pass.depth++].stackSlot = e;
+    aux[e].onChain = 1;
+}
+
+void popChain(CQuire &q, short e, OrderingPass &pass) {
+    if (!pass.reliable) return;
+    CalcEntryAux *aux = EngineInternals::calcIndex(q)->aux;
+    if (pass.depth == 0 || aux[pass.depth - 1].stackSlot != e) {
+        pass.reliable = false;
+        return;
+    }
+    --pass.depth;
+    aux[e].onChain = 0;
 }
 
 // ---- the references of one entry ------------------------------------------------
@@ -126,8 +166,6 @@ struct MoveContext {
     short prev;
     bool ranges;  // this walk handles ranges (else cell references)
 };
-
-namespace {
 
 // Most formulas have a few references: they are collected in one walk.
 struct CollectedReferences {
@@ -143,17 +181,16 @@ bool collectReference(const Reference &ref, void *user) {
     return true;
 }
 
-}  // namespace
-
-short CQuire::moveReferenced(short node, short current, short prev, OrderingPass &pass) {
-    return pass.fast ? moveNodeFast(node, current, prev, pass)
-                     : moveNodePlain(node, current, prev);
+short moveReferenced(CQuire &q, short node, short current, short prev, OrderingPass &pass) {
+    return pass.fast ? moveNodeFast(q, node, current, prev, pass)
+                     : moveNodePlain(q, node, current, prev);
 }
 
 // Moves the entries of the formula cells in a range, column by column. Only
 // regions of the store that hold cells are visited.
-short CQuire::moveRangeReaders(const Reference &r, short current, short prev,
-                               OrderingPass &pass) {
+short moveRangeReaders(CQuire &q, const Reference &r, short current, short prev,
+                       OrderingPass &pass) {
+    const spreadsheet *sheet = q.sheet;
     int c1 = r.col1 < 0 ? 0 : r.col1, c2 = r.col2 > 255 ? 255 : r.col2;
     int r1 = r.row1 < 0 ? 0 : r.row1, r2 = r.row2 > 8191 ? 8191 : r.row2;
     for (int c = c1; c <= c2; ++c) {
@@ -164,116 +201,96 @@ short CQuire::moveRangeReaders(const Reference &r, short current, short prev,
             int to = blockStart + kRowsPerBlock - 1 > r2 ? r2 : blockStart + kRowsPerBlock - 1;
             for (int row = from; row <= to; ++row) {
                 short node = storedRecalcIndex(sheet, c, row);
-                if (node) prev = moveReferenced(node, current, prev, pass);
+                if (node) prev = moveReferenced(q, node, current, prev, pass);
             }
         }
     }
     return prev;
 }
 
-bool CQuire::moveVisitor(const Reference &ref, void *user) {
+short orderingMove(CQuire &q, const Reference &ref, short current, short prev, OrderingPass &pass) {
+    if (ref.isRange) return moveRangeReaders(q, ref, current, prev, pass);
+    short node = storedRecalcIndex(q.sheet, ref.col1, ref.row1);
+    return node ? moveReferenced(q, node, current, prev, pass) : prev;
+}
+
+bool moveVisitor(const Reference &ref, void *user) {
     auto *m = static_cast<MoveContext *>(user);
     if (ref.isRange != m->ranges) return true;
-    m->prev = m->engine->orderingMove(ref, m->current, m->prev, *m->pass);
-    return true;
-}
-
-short CQuire::orderingMove(const Reference &ref, short current, short prev, OrderingPass &pass) {
-    if (ref.isRange) return moveRangeReaders(ref, current, prev, pass);
-    short node = storedRecalcIndex(sheet, ref.col1, ref.row1);
-    return node ? moveReferenced(node, current, prev, pass) : prev;
-}
-
-// Steps d to g for the entry `cur`: returns false when the ordering pass
-// ends here (an entry without references whose cell holds no formula).
-bool CQuire::orderEntry(short cur, short &prev, OrderingPass &pass) {
-    if (pass.plan) return orderPlannedEntry(cur, prev, pass);
-    CalcEntry &e = Recalc->CalcTable[cur];
-    const short col = e.col, row = e.row;
-    const char *code = storedFormula(sheet, formTab, formTabSize, col, row);
-    int bad = -1;
-    CollectedReferences found;
-    bool walkable = code && walkFormulaReads(calcIndex_->hidden, cur, code, col, row, argCount,
-                                             collectReference, &found, &bad);
-    if (!walkable) {
-        dropEntryDuringOrdering(cur, bad, pass);
-        found.count = 0;
-    }
-    if (found.count == 0) return ssGetRecalcIndex(col, row) != 0;
-    if (found.count <= CollectedReferences::kCapacity) {
-        // Cell references first, then ranges, each in bytecode order.
-        for (int i = 0; i < found.count; ++i)
-            if (!found.refs[i].isRange) prev = orderingMove(found.refs[i], cur, prev, pass);
-        for (int i = 0; i < found.count; ++i)
-            if (found.refs[i].isRange) prev = orderingMove(found.refs[i], cur, prev, pass);
-        return true;
-    }
-    moveAllReferenced(code, cur, prev, pass, true);
+    m->prev = orderingMove(*m->engine, ref, m->current, m->prev, *m->pass);
     return true;
 }
 
 // Moves the entries a formula reads: its cell references first, then its
 // ranges, each in bytecode order.
-void CQuire::moveAllReferenced(const char *code, short cur, short &prev, OrderingPass &pass,
-                               bool cells) {
-    const CalcEntry &e = Recalc->CalcTable[cur];
+void moveAllReferenced(CQuire &q, const char *code, short cur, short &prev, OrderingPass &pass,
+                       bool cells) {
+    const CalcEntry &e = q.Recalc->CalcTable[cur];
     int bad;
-    MoveContext m{this, &pass, cur, prev, false};
-    const HiddenReadLog &log = calcIndex_->hidden;
-    if (cells) walkFormulaReads(log, cur, code, e.col, e.row, argCount, moveVisitor, &m, &bad);
+    MoveContext m{&q, &pass, cur, prev, false};
+    const HiddenReadLog &log = EngineInternals::calcIndex(q)->hidden;
+    if (cells) walkFormulaReads(log, cur, code, e.col, e.row, q.argCount, moveVisitor, &m, &bad);
     m.ranges = true;
-    walkFormulaReads(log, cur, code, e.col, e.row, argCount, moveVisitor, &m, &bad);
+    walkFormulaReads(log, cur, code, e.col, e.row, q.argCount, moveVisitor, &m, &bad);
     prev = m.prev;
 }
 
-void CQuire::dropEntryDuringOrdering(short cur, int badOpcode, OrderingPass &pass) {
-    if (badOpcode >= 0) ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", badOpcode);
-    if (pass.fast) popChain(cur, pass);
-    dropUnwalkableEntry(cur);
+void dropEntryDuringOrdering(CQuire &q, short cur, int badOpcode, OrderingPass &pass) {
+    if (badOpcode >= 0) q.ssEPrintf("ssIsCellRefered: Illegal opcode `%x'", badOpcode);
+    if (pass.fast) popChain(q, cur, pass);
+    dropUnwalkableEntry(q, cur);
 }
 
-// The same steps with the references resolved up front.
-bool CQuire::orderPlannedEntry(short cur, short &prev, OrderingPass &pass) {
+// Steps d to g with the references resolved up front (see orderEntry).
+bool orderPlannedEntry(CQuire &q, short cur, short &prev, OrderingPass &pass) {
     const OrderingPlan &plan = *pass.plan;
     const uint8_t kind = plan.kind[cur];
     if (!(kind & OrderingPlan::kWalkable)) {
         int bad = -1;
-        const CalcEntry &e = Recalc->CalcTable[cur];
+        const CalcEntry &e = q.Recalc->CalcTable[cur];
         if (plan.code[cur])  // walked again only to name the opcode it stopped at
-            walkReferences(plan.code[cur], e.col, e.row, argCount, [](const Reference &, void *) { return true; },
+            walkReferences(plan.code[cur], e.col, e.row, q.argCount, [](const Reference &, void *) { return true; },
                            nullptr, &bad);
-        dropEntryDuringOrdering(cur, bad, pass);
+        dropEntryDuringOrdering(q, cur, bad, pass);
         return (kind & OrderingPlan::kOwnFormula) != 0;
     }
     if (!(kind & OrderingPlan::kHasReferences)) return (kind & OrderingPlan::kOwnFormula) != 0;
     const int16_t *node = plan.nodes + plan.first[cur];
     for (int32_t i = 0; i < plan.count[cur]; ++i)
-        if (node[i]) prev = moveReferenced(node[i], cur, prev, pass);
-    if (kind & OrderingPlan::kHasRanges) moveAllReferenced(plan.code[cur], cur, prev, pass, false);
+        if (node[i]) prev = moveReferenced(q, node[i], cur, prev, pass);
+    if (kind & OrderingPlan::kHasRanges) moveAllReferenced(q, plan.code[cur], cur, prev, pass, false);
     return true;
 }
 
-// ---- the chain stack --------------------------------------------------------
-
-void CQuire::pushChain(short e, OrderingPass &pass) {
-    CalcEntryAux *aux = calcIndex_->aux;
-    short top = pass.depth ? aux[pass.depth - 1].stackSlot : 0;
-    if (Recalc->CalcTable[e].parent != top) pass.reliable = false;
-    if (!pass.reliable) return;
-    aux[pass.depth++].stackSlot = e;
-    aux[e].onChain = 1;
-}
-
-void CQuire::popChain(short e, OrderingPass &pass) {
-    if (!pass.reliable) return;
-    CalcEntryAux *aux = calcIndex_->aux;
-    if (pass.depth == 0 || aux[pass.depth - 1].stackSlot != e) {
-        pass.reliable = false;
-        return;
+// Steps d to g for the entry `cur`: returns false when the ordering pass
+// ends here (an entry without references whose cell holds no formula).
+bool orderEntry(CQuire &q, short cur, short &prev, OrderingPass &pass) {
+    if (pass.plan) return orderPlannedEntry(q, cur, prev, pass);
+    CalcEntry &e = q.Recalc->CalcTable[cur];
+    const short col = e.col, row = e.row;
+    const char *code = storedFormula(q.sheet, q.formTab, q.formTabSize, col, row);
+    int bad = -1;
+    CollectedReferences found;
+    bool walkable = code && walkFormulaReads(EngineInternals::calcIndex(q)->hidden, cur, code, col,
+                                             row, q.argCount, collectReference, &found, &bad);
+    if (!walkable) {
+        dropEntryDuringOrdering(q, cur, bad, pass);
+        found.count = 0;
     }
-    --pass.depth;
-    aux[e].onChain = 0;
+    if (found.count == 0) return q.ssGetRecalcIndex(col, row) != 0;
+    if (found.count <= CollectedReferences::kCapacity) {
+        // Cell references first, then ranges, each in bytecode order.
+        for (int i = 0; i < found.count; ++i)
+            if (!found.refs[i].isRange) prev = orderingMove(q, found.refs[i], cur, prev, pass);
+        for (int i = 0; i < found.count; ++i)
+            if (found.refs[i].isRange) prev = orderingMove(q, found.refs[i], cur, prev, pass);
+        return true;
+    }
+    moveAllReferenced(q, code, cur, prev, pass, true);
+    return true;
 }
+
+}  // namespace
 
 // ---- ordering -----------------------------------------------------------------
 
@@ -290,7 +307,7 @@ void CQuire::ssOrderCalcTbl() {
     pass.fast = ix->clean;  // every listed entry: flag 0x01 only, no parent
     ix->clean = false;
     if (pass.fast) {
-        listPredecessor(0);  // make the predecessors valid
+        listPredecessor(*Recalc, *ix, 0);  // make the predecessors valid
         for (short i = Recalc->CalcTable[0].next; i; i = Recalc->CalcTable[i].next)
             ix->aux[i].onChain = 0;
         pass.plan = buildOrderingPlan(*this, calcIndex_->hidden);
@@ -301,17 +318,17 @@ void CQuire::ssOrderCalcTbl() {
     while (cur != 0) {
         short start = prev;
         if (t[cur].flag & CALC_ORDERED) {
-            if (pass.fast) popChain(cur, pass);
+            if (pass.fast) popChain(*this, cur, pass);
             prev = cur;
             cur = t[cur].next;
             continue;
         }
         t[cur].flag |= CALC_ORDERED;
         if (pass.fast) {
-            pushChain(cur, pass);
+            pushChain(*this, cur, pass);
             pass.step = ++ix->stamp;
         }
-        if (!orderEntry(cur, prev, pass)) break;
+        if (!orderEntry(*this, cur, prev, pass)) break;
         cur = t[start].next;
         prev = start;
     }

@@ -6,6 +6,7 @@
 #include "calc_table_index.h"
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
+#include "engine/engine_internals.h"
 #include "hidden_reads.h"
 #include "references.h"
 
@@ -183,6 +184,19 @@ ReaderIndex *buildReaderIndex(CQuire &q, const HiddenReadLog &hidden) {
         return nullptr;
     }
     return ix;
+}
+
+ReaderIndex *readerIndexOf(CQuire &q) {
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    if (!ix->readers) ix->readers = buildReaderIndex(q, ix->hidden);
+    return ix->readers;
+}
+
+void forgetReaders(CQuire &q) {
+    CalcTableIndex *ix = EngineInternals::calcIndex(q);
+    if (!ix || !ix->readers) return;
+    readerIndexFree(ix->readers);
+    ix->readers = nullptr;
 }
 
 short soleReaderOf(const ReaderIndex *ix, short entry) {

@@ -13,6 +13,14 @@ struct HiddenReadLog;
 // formulas themselves).
 ReaderIndex *buildReaderIndex(CQuire &q, const HiddenReadLog &hidden);
 
+// The engine's index, built when first needed after a formula change; null
+// when it cannot be built.
+ReaderIndex *readerIndexOf(CQuire &q);
+
+// Drops the engine's index: it no longer holds after a formula, a cell or
+// the order list changed.
+void forgetReaders(CQuire &q);
+
 // Calls visit(entry, user) for every listed entry whose formula read the
 // valid cell (col, row), directly or through a range, when the index was
 // built. An entry may be named more than once. Its cell may have left the
