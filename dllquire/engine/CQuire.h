@@ -526,14 +526,6 @@ public:
     // 1 when the formula of (col, row) reads the target cell, also through a range.
     short ssIsCellRefered(short col, short row, short targetCol, short targetRow);
 
-    // Reads the evaluator reports while a recalculation evaluates a formula,
-    // beyond the references its bytecode names (recalc/hidden_reads.h): the
-    // cell an @@ address names, an @@ text naming another worksheet, and a
-    // database function's field column and criteria.
-    void noteIndirectRead(short col, short row);
-    void noteLinkedRead(const char *text);
-    void noteDatabaseReads(const RangeType &input, int fieldCol, const RangeType &criteria);
-
     // ---- recalculation ----
     // Recalculates the sheet, in full (ordered anew) or only what changed; always 1.
     short sslib_recalc(short full);
