@@ -248,118 +248,183 @@ public:
     int32_t argCount[wk1::kFunctionCount];  // per function opcode - 0x1F; 255 = count byte
 
     // ---- engine object and diagnostics ----
+    // A new engine registers itself and holds no sheet; destruction
+    // unregisters it and leaves the sheet alone (close it first).
     CQuire();
     ~CQuire();
     CQuire(const CQuire &) = delete;
     CQuire &operator=(const CQuire &other);  // shallow: both then share the sheet
 
+    // The open sheet's file name; null without a sheet or before it was loaded or saved.
     char *sslib_get_filename();
     // Names the sheet's file (a sheet built from text has none); linked
     // references are looked up beside it. 1, or 0 without a sheet or memory.
     short sslib_set_filename(const char *name);
-    void ssEPrintf(const char *format, ...);
-    void ssDebug(const char *format, ...);
-    void sslib_beep();
+    void ssEPrintf(const char *format, ...);  // the error sink: formats the message, shows nothing
+    void ssDebug(const char *format, ...);    // appends the message and a line feed to ss_debug.rpt
+    void sslib_beep();                        // the system's default beep
+    // Beeps and shows the out-of-memory alert (the routine is not shown);
+    // the failing operation then returns its own failure.
     void sslib_mem_err(const char *routine);
-    char *ssGetString(int number);
+    char *ssGetString(int number);  // message 0-58 of the fixed message table; null for any other
 
     // ---- cell store ----
-    spreadsheet *sslib_new();
-    void sslib_close();
-    short ssDelAllCells();
-    MemCell *ssCreateCell(short col, short row);
-    MemCell *ssGetCellAddr(short col, short row);
-    short ssDeleteCell(short col, short row);
-    short sslib_col_row_ok(short col, short row);
-    void sslib_update_range(short col, short row);
+    // The cell methods need an open sheet and a valid address (column 0-255,
+    // row 0-8191); a cell pointer is null for none.
+    spreadsheet *sslib_new();  // a new empty sheet, also the open one; null when memory ran out
+    void sslib_close();        // releases the open sheet, its formula table and calc table
+    short ssDelAllCells();     // as sslib_close and empties the one-cell cache; always 1
+    MemCell *ssCreateCell(short col, short row);  // a new empty cell, replacing any cell there
+    MemCell *ssGetCellAddr(short col, short row);  // the cell, through the one-cell cache
+    short ssDeleteCell(short col, short row);  // as ssDelContents: 1 when a cell went, 0 for none
+    short sslib_col_row_ok(short col, short row);   // 1 when the address is valid, else 0
+    void sslib_update_range(short col, short row);  // widens the sheet's and the used range to it
+    // A new empty sheet with its formula and calc tables, stored in `sheet`;
+    // the argument is not read. Null when memory ran out.
     spreadsheet *sslib_alloc_spreadsheet_header(spreadsheet *unused);
-    block_ptr *sslib_alloc_one_block();
-    row_cell *sslib_alloc_one_row();
-    MemCell *sslib_alloc_one_cell();
+    block_ptr *sslib_alloc_one_block();  // 64 null row slots, or null
+    row_cell *sslib_alloc_one_row();     // 32 null cell slots, or null
+    MemCell *sslib_alloc_one_cell();     // an empty cell (no formula, default format, 2 decimals)
+    // Releases the formula table, the calc table and, when given, the sheet.
     void sslib_free_spreadsheet(spreadsheet *sheetToFree);
-    void sslib_free_one_row(row_cell *row);
-    void sslib_free_one_cell(MemCell *cell);
-    row_cell *sslib_get_row_ptr(spreadsheet *s, short col, short row);
-    MemCell *sslib_get_cell_ptr(spreadsheet *s, short col, short row);
-    MemCell *sslib_get_cell_addr(short col, short row);
-    MemCell *sslib_create_cell(short col, short row);
-    void sslib_del_one_cell(short col, short row);
-    void sslib_del_all_cells();
+    void sslib_free_one_row(row_cell *row);   // the row and its cells; null is ignored
+    void sslib_free_one_cell(MemCell *cell);  // the cell and its text; null is ignored
+    row_cell *sslib_get_row_ptr(spreadsheet *s, short col, short row);  // the row slot holding it
+    MemCell *sslib_get_cell_ptr(spreadsheet *s, short col, short row);  // the cell of sheet s
+    MemCell *sslib_get_cell_addr(short col, short row);  // the cell, bypassing the cache
+    MemCell *sslib_create_cell(short col, short row);    // as ssCreateCell, cache not updated
+    void sslib_del_one_cell(short col, short row);       // removes and frees the cell
+    void sslib_del_all_cells();                          // as sslib_close
+    // The end cell (last used row, the column before the last used one):
+    // as an address text (16 bytes), or as a 1-based row and column.
     void sslib_get_end_cell(char *text);
     void sslib_get_end_cell(short *row, short *col);
 
     // ---- cell contents and formula table ----
-    short ssPutValue(short col, short row, double value);
+    // A put creates the cell when needed and marks it updated: 1, or 0 when
+    // the cell could not be created. A get of a missing cell gives 0.
+    short ssPutValue(short col, short row, double value);  // text dropped; formula bits kept
+    // Stores a copy with "'" in front unless it starts with a prefix (' " ^);
+    // -1 when memory for the text ran out.
     short ssPutLabel(short col, short row, const char *text);
+    // Stores the bytecode in the formula table and enters the cell in the calc
+    // table; the previous result stays until evaluated. 1 also for null code.
     short ssPutCellFormulaBin(short col, short row, const char *code);
-    short ssPutBlank(short col, short row);
-    short ssDelContents(short col, short row);
-    short ssPutDecimal(short col, short row, unsigned char decimals);
-    short ssGetDecimal(short col, short row, unsigned char *decimals);
-    short ssPutCellFlag(short col, short row, unsigned char flag);
-    short ssGetCellFlag(short col, short row);
-    short ssGetRecalcIndex(short col, short row);
-    char *ssGetCellFormulaBin(short col, short row);
+    short ssPutBlank(short col, short row);        // an empty cell in place of the contents
+    short ssDelContents(short col, short row);     // deletes the cell: 1, or 0 when there was none
+    short ssPutDecimal(short col, short row, unsigned char decimals);   // the decimals shown
+    short ssGetDecimal(short col, short row, unsigned char *decimals);  // creates; 2 when it can't
+    short ssPutCellFlag(short col, short row, unsigned char flag);  // the byte stored, or 0
+    short ssGetCellFlag(short col, short row);      // the cell's Flag byte
+    short ssGetRecalcIndex(short col, short row);   // a formula cell's calc-table entry, else 0
+    char *ssGetCellFormulaBin(short col, short row);  // the formula's bytecode, or null
+    // 1 for a number without error: truncated and held to 16 bits, or as it is.
     short ssGetCellInt(short col, short row, short *out);
-    short ssGetCellDbl(short col, short row, double *out);
-    short ssGetCellLabel(short col, short row, char *out);  // out: 256 bytes
-    short ssGetCellFormulaStr(short col, short row, char *out);  // out: 2048 bytes
-    double ssGetValue(short col, short row);
-    double ssGetValueMod(short col, short row);
+    short ssGetCellDbl(short col, short row, double *out);  // 1 for a number without error
+    short ssGetCellLabel(short col, short row, char *out);  // out: 256 bytes; 1 for a text
+    short ssGetCellFormulaStr(short col, short row, char *out);  // out: 2048 bytes; 1 for a formula
+    double ssGetValue(short col, short row);     // the number, or 0.0
+    double ssGetValueMod(short col, short row);  // the number, or 1e38
+    // The evaluator's reader: 0 no cell, 254 ERR, 253 NA, 32 text (prefix
+    // skipped; *text), 128 number (*value).
     unsigned char ssGetCellValue(short col, short row, double *value, char **text);
-    short ssAddToFormTbl(const char *code);
-    short sslib_alloc_form_tab();
+    short ssAddToFormTbl(const char *code);  // the formula-table index of the bytecode, or -1
+    short sslib_alloc_form_tab();            // grows the formula table: 0, or -1 (unchanged)
 
     // ---- grid exchange (1-based coordinates) ----
+    // Stores the grid text: a formula with mode 1 (mode -1: a text starting
+    // with @, + or "("), else a number or a label; the attributes stay. 1 a
+    // formula stored; 0 a number, a label or nothing (empty text); -1 refused or failed.
     short sslib_put_data_into_SS(short col, short row, GRIDCELL *cell, short mode);
+    // The display text (prefix removed), Flag and attributes; all zero without a cell.
     void sslib_get_data_from_SS(short col, short row, GRIDCELL *cell);
+    // As sslib_get_data_from_SS when the cell changed since last fetched (1,
+    // the mark cleared); else 0 and the record untouched.
     short sslib_get_updated_cell(short col, short row, GRIDCELL *cell);
-    void sslib_get_data_from_SS_for_disp(short col, short row, char *out);  // out: 1024 bytes
+    // out: 1024 bytes: the formula text of a formula cell, else the display text.
+    void sslib_get_data_from_SS_for_disp(short col, short row, char *out);
+    // A cell's display text: "ERR", a number with its decimals (a buffer shared
+    // by every engine, valid until the next call), its text; null for none.
     char *sslib_get_data_from_SS_cell(MemCell *cell);
-    short sslib_get_double_from_SS(short col, short row, double *out);
+    short sslib_get_double_from_SS(short col, short row, double *out);  // 1 for a number; else 0.0
+    // Copies the stored text (prefix kept) into `size` bytes; 1, or 0 for no
+    // text or, with noFormulas, a formula cell.
     short sslib_get_label_from_SS(short col, short row, char *out, short size, short noFormulas);
+    // The formula text into `size` bytes: 1, or 0 when the cell holds no formula.
     short sslib_get_formula_from_SS(short col, short row, char *out, short size);
-    int sslib_is_formula(short col, short row);
-    int sslib_is_formulastr(const char *text);
-    short sslib_is_double(const char *text, double *out);
+    int sslib_is_formula(short col, short row);  // 1 when the cell holds a formula
+    int sslib_is_formulastr(const char *text);   // 1 when the text starts with @ + ( or $letter
+    short sslib_is_double(const char *text, double *out);  // 1 when the whole text is a number
+    // Sets the decimals of every cell of the range, creating cells, except
+    // where a cell's decimals are 100 or more.
     void sslib_put_decimal(short col1, short row1, short col2, short row2,
                            unsigned char decimals);
+    // Copies the attributes into the cell (created when needed) and sets the
+    // low 8 bits of flagBits in its Flag.
     void sslib_put_cell_attr(short col, short row, CELL_ATTR *attr, unsigned int flagBits);
+    // The cell's attributes and Flag (flags may be null); without a cell zero
+    // with 2 decimals, flags 0.
     void sslib_get_cell_attr(short col, short row, CELL_ATTR *attr, unsigned int *flags);
-    int sslib_is_readonly(short col, short row);
-    int sslib_is_readonly(MemCell *cell);
-    void sslib_set_readonly(short col, short row, int on);
-    void sslib_set_readonly(MemCell *cell, int on);
+    int sslib_is_readonly(short col, short row);  // 1 when the cell's read-only bit is set
+    int sslib_is_readonly(MemCell *cell);  // 0 for null
+    void sslib_set_readonly(short col, short row, int on);  // sets or clears it; no cell, no-op
+    void sslib_set_readonly(MemCell *cell, int on);  // null is ignored
+    // Copies a cell of `source` (may be this engine) here, formula, format,
+    // Flag and attributes; hostWordA is zeroed unless kept. 1, or 0 on failure.
     int sslib_copy_one_cell(CQuire *source, short srcCol, short srcRow, short dstCol,
                             short dstRow, int keepHostWordA);
+    // Copies only the value (a formula's result) and keeps the destination's
+    // attributes and read-only bit. 1, or 0 on failure.
     int sslib_copy_one_cell_value_only(CQuire *source, short srcCol, short srcRow,
                                        short dstCol, short dstRow);
 
     // ---- formula entry and cell evaluation ----
+    // Compiles the formula text, evaluates it and stores both in the cell: 1,
+    // or 0 when the text is no formula or storing failed.
     short ssStrToFormula(short col, short row, char *text);
+    // As ssStrToFormula, the value also in `result` (text: 256 bytes); the
+    // cell is written only when `store` is non-zero. 1, or 0.
     short ssCalcForm(short col, short row, char *text, ResultType *result, char store);
+    // Replaces the cell's contents by the formula `code` and its result, or
+    // by the plain number when `code` is value-only.
     void ssPutResult(short col, short row, ResultType *result, char *code);
+    // Evaluates the cell's formula and stores the result: 0, also with no
+    // formula; non-zero on failure, the cell keeping its previous result.
     short ssEvalCellValue(short col, short row);
     void ssFormToStr(short col, short row, short index, char *out);  // out: 2048 bytes
-    void ssFormUpr(char *text);
+    void ssFormUpr(char *text);    // upper-cases in place, string constants left alone
+    // Rewrites in place: a trailing % as /100, @TODAY() alone, an @CELL cell argument as a range.
     void ssAtSpecial(char *text);
-    double ssEvalFormula(char *text);
-    int ssSpecial(int number);
+    double ssEvalFormula(char *text);  // the value of a formula text; no cell is touched
+    int ssSpecial(int number);         // reports the number to the error sink; always 1
 
     // ---- evaluator core ----
+    // Evaluates bytecode against its base cell (col, row) into `result`,
+    // whose text buffer the caller supplies: 0, 1 when the evaluation failed,
+    // -1 without memory for the stack. Null code is the number 0.
     short ssEvalForm(short col, short row, const char *code, ResultType *result);
+    // Decodes a relative cell reference against the base cell in place; always 0.
     short ssAbsCell(short baseCol, short baseRow, short *col, short *row);
+    // Reads the stack entry at *pos into operand and moves *pos past it;
+    // `expand` reads a range as the single value it stands for.
     void ssGetArgValue(OperandType *operand, unsigned char *stack, short *pos, char expand);
+    // Reads `count` entries (ranges expanded; element 0 the last argument)
+    // into parallel arrays (texts: 256 bytes each; values, texts may be
+    // null): 0, or the deciding type code 253, 254 or 7.
     unsigned char ssGetAllArgs(unsigned char *stack, short *pos, short *types, double *values,
                                char **texts, short count);
-    double ssErrValue(unsigned char code);
+    double ssErrValue(unsigned char code);  // the double of code 254 (ERR), 253 (NA), 255 (text)
 
     // ---- operators ----
-    short ssFileArith(unsigned char *stack, short *top, unsigned char opcode);
-    short ssFileLogical(unsigned char *stack, short *top, unsigned char opcode);
-    short ssFileStrCat(unsigned char *stack, short *top, char opcode);
+    // Pop the operands and push the result: 0, 7 for an unusable operand
+    // (nothing pushed), -1 (logical only) without memory.
+    short ssFileArith(unsigned char *stack, short *top, unsigned char opcode);    // 0x08-0x0D
+    short ssFileLogical(unsigned char *stack, short *top, unsigned char opcode);  // 0x0E-0x16
+    short ssFileStrCat(unsigned char *stack, short *top, char opcode);            // 0x18
 
     // ---- function dispatch ----
+    // Runs the handler of a function opcode on `argc` stacked arguments and
+    // pushes its result: 0, 7 unusable argument, 254 unknown opcode, -1 without memory.
     short ssFileEvalFunc(short col, short row, unsigned char *stack, short *top,
                          unsigned char opcode, short argc);
 
@@ -369,147 +434,196 @@ public:
     short ssAt##id(unsigned char *stack, short *top, short argc, ResultType *result);
     WK1_FUNCTIONS(QUIRE_DECLARE_HANDLER)
 #undef QUIRE_DECLARE_HANDLER
-    short ssAtUSER(unsigned char *stack, short *top, short argc, ResultType *result);
+    short ssAtUSER(unsigned char *stack, short *top, short argc, ResultType *result);  // NA
 
     // ---- lookup and reference support ----
+    // Answers an @CELL attribute for the cell: a type code in *code and the
+    // number in *value or the text in buf (256 bytes) or *text.
     void ssCellInfo(const char *attribute, short col, short row, char **text, double *value,
                     char *buf, short *code);
-    char *ssCellAddr(char *buf, short col, short row);
+    char *ssCellAddr(char *buf, short col, short row);  // buf holding $A$1; returns buf
+    // The first label equal to key down the range's first column (direction
+    // 0: its row) or along its first row (1: its column), or -1.
     short ssLblSearch(RangeType *range, const char *key, unsigned short direction);
 
     // ---- financial support ----
+    // The values of a one-row or one-column range in a new array the caller
+    // frees, and their count: 0, or 254 for another shape or without memory.
     short ssMakeValArray(RangeType *range, double **values, short *count);
+    // The net present value of a one-row or one-column range: 0, or 254.
     short ssGetNPV(double rate, RangeType *range, double *result);
-    double ssAbsVal(double x);
+    double ssAbsVal(double x);  // |x|
 
     // ---- date and time ----
-    short ssToDateNumber(short day, short month, short year, double *out);
-    short ssToTimeFraction(short hour, short minute, short second, double *out);
-    short ssDayMonthYear(double serial, short *day, short *month, short *year);
-    void ssSecMinHour(double serial, short *second, short *minute, short *hour);
-    short ssToDate(double serial, short code, char *out);
-    short ssToTime(double serial, short code, char *out);
-    short ssStrToDMY(const char *text, short *day, short *month, short *year);
+    // Serial numbers count days from 1 = 1900-01-01; the time is the fraction.
+    // Results are 0 for success and 1 when refused.
+    short ssToDateNumber(short day, short month, short year, double *out);  // year since 1900
+    short ssToTimeFraction(short hour, short minute, short second, double *out);  // the fraction
+    short ssDayMonthYear(double serial, short *day, short *month, short *year);  // the full year
+    void ssSecMinHour(double serial, short *second, short *minute, short *hour);  // of the fraction
+    short ssToDate(double serial, short code, char *out);  // out: 12 bytes; the date in format code
+    short ssToTime(double serial, short code, char *out);  // out: 12 bytes; the time in format code
+    short ssStrToDMY(const char *text, short *day, short *month, short *year);  // year since 1900
     short ssStrToHMS(const char *text, short *second, short *minute, short *hour);
-    short ssStrToDay(const char *field, short *value);
-    short ssStrToMonth(const char *field, short *value);
-    short ssStrToYear(const char *field, short *value);
-    short ssStrToHour(const char *field, short *value);
-    short ssStrToMinute(const char *field, short *value);
-    short ssStrToSecond(const char *field, short *value);
-    void ssGetDate(ssdate *date);
-    void ssGetTime(sstime *time);
+    // One field of a date or time text into *value: 1 when it is valid, else 0
+    // (the opposite sense of the calls above).
+    short ssStrToDay(const char *field, short *value);    // below 32
+    short ssStrToMonth(const char *field, short *value);  // also "Jan".."Dec"
+    short ssStrToYear(const char *field, short *value);   // since 1900; empty: the current year
+    short ssStrToHour(const char *field, short *value);    // at most 24
+    short ssStrToMinute(const char *field, short *value);  // at most 60
+    short ssStrToSecond(const char *field, short *value);  // at most 60
+    void ssGetDate(ssdate *date);  // today's local date
+    void ssGetTime(sstime *time);  // the local time now
 
     // ---- text routines ----
-    void ssTrim(const char *source, char *dest);
+    // A destination holds 256 bytes and takes at most 255 and whole UTF-8
+    // characters; starts, counts and positions are in characters.
+    void ssTrim(const char *source, char *dest);  // no outer spaces, inner runs of spaces as one
+    // The 0-based position of `search` in `text` at or after start; -1 for none or empty search.
     int ssFindLoc(const char *search, const char *text, int start);
+    // `source` with `count` characters at `start` replaced by newText.
     void ssReplaceStr(const char *source, int start, int count, char *dest, const char *newText);
-    void ssProper(const char *source, char *dest);
-    void ssRepeat(const char *source, char *dest, int count);
-    void ssStripQuote(const char *source, char *dest);
-    char *ssStrcatch(char *text, unsigned char character);
-    void ssFillChar(char *buffer, char character, int length);
+    void ssProper(const char *source, char *dest);  // words after blanks capitalised, rest lower
+    void ssRepeat(const char *source, char *dest, int count);  // count copies, at least one, <= 240
+    void ssStripQuote(const char *source, char *dest);  // without double-quote characters
+    char *ssStrcatch(char *text, unsigned char character);  // appends one character; returns text
+    void ssFillChar(char *buffer, char character, int length);  // `length` copies; 0: unchanged
 
     // ---- database criteria ----
-    short ssMeetsCriteria(short recordRow, RangeType *input, RangeType *criteria);
+    // Non-zero when the record row of the input range meets the criteria.
+    short ssMeetsCriteria(short recordRow, RangeType *input, RangeType *criteria);  // any row
     short ssMeetsRowCriteria(short recordRow, RangeType *input, short criteriaRow,
-                             RangeType *criteria);
+                             RangeType *criteria);  // every cell of one criteria row
+    // The offset from the input's first column of the field the criteria column names.
     short ssGetColOff(RangeType *input, short criteriaCol, RangeType *criteria, short *offset);
-    short ssCellLblCmp(short colA, short rowA, short colB, short rowB);
+    short ssCellLblCmp(short colA, short rowA, short colB, short rowB);  // A's label matches B's
     short ssMeetsCellCriteria(RangeType *input, short fieldCol, short recordRow,
-                              short criteriaCol, short criteriaRow);
+                              short criteriaCol, short criteriaRow);  // as ssCellCmp
     short ssCellCmp(RangeType *input, short fieldCol, short recordRow, short criteriaCol,
-                    short criteriaRow);
-    short ssErrCmp(short col, short row, unsigned char errorFlags);
+                    short criteriaRow);  // the record's field cell meets the criteria cell
+    short ssErrCmp(short col, short row, unsigned char errorFlags);  // an error of the same kind
+    // The criteria formula, moved to the record's row, evaluates non-zero.
     short ssFormCmp(short criteriaCol, short evalRow, MemCell *criteriaCell);
 
     // ---- calc table and ordering ----
+    // A new calc table holding entry 0, stored in `Recalc`; the argument is
+    // not read. Null when memory ran out.
     CalcType *sslib_alloc_recalc_header(CalcType *unused);
-    short sslib_alloc_recalc_tab();
-    short ssAddToCalcTbl(short col, short row);
+    short sslib_alloc_recalc_tab();             // adds one entry: 0, or -1
+    short ssAddToCalcTbl(short col, short row);  // the cell's new entry, or 0 on failure
+    // Takes the cell out of the calc table; returns what its calcIndex becomes (0 once removed).
     short ssDelInCalcTbl(short col, short row, short hint);
-    void ssCellToCalc(short col, short row);
-    void ssOrderCalcTbl();
+    void ssCellToCalc(short col, short row);  // marks the formulas that read the cell dirty
+    void ssOrderCalcTbl();  // orders the list so every formula follows the cells it reads
+    // Moves the entries `node` reads, then `node`, in front of `current`, after
+    // `prev`; returns the new prev.
     short ssMoveRecalcNode(short node, short current, short prev);
+    // The cell and range references of the cell's formula, as 16-bit values
+    // from the second byte of each buffer: 1, or 0 (counts not written).
     short ssGetReferedCells(short col, short row, char *cells, char *ranges, short *cellCount,
                             short *rangeCount);
+    // 1 when the formula of (col, row) reads the target cell, also through a range.
     short ssIsCellRefered(short col, short row, short targetCol, short targetRow);
 
-    // Reads the evaluator reports while a recalculation evaluates a formula,
-    // beyond the references its bytecode names (recalc/hidden_reads.h): the
-    // cell an @@ address names, an @@ text naming another worksheet, and a
-    // database function's field column and criteria.
-    void noteIndirectRead(short col, short row);
-    void noteLinkedRead(const char *text);
-    void noteDatabaseReads(const RangeType &input, int fieldCol, const RangeType &criteria);
-
     // ---- recalculation ----
+    // Recalculates the sheet, in full (ordered anew) or only what changed; always 1.
     short sslib_recalc(short full);
-    void ssRecalc(short full);
-    void ssRecalcFullTbl();
-    void ssRecalcUpdCells();
+    void ssRecalc(short full);  // as sslib_recalc without reordering a full one
+    void ssRecalcFullTbl();     // every formula, CalcCount passes, in calcOrder
+    void ssRecalcUpdCells();    // the dirty formulas and those that read them
+    // Evaluates the formulas of the range, `passes` times, by row (order 255)
+    // or by column: 0, or the first failure of ssEvalCellValue.
     short ssRecalcCells(RangeType *range, short passes, short order);
-    void ssPrintCalcTbl();
-    void ssCalcTblError(const char *label);
+    void ssPrintCalcTbl();                  // appends the calc table to calc.tab
+    void ssCalcTblError(const char *label);  // reports the table and recalculates in list order
 
     // ---- addresses ----
+    // Address texts: a cell A1 ($ before an absolute part), a range A1..B2, or
+    // a range name. A written cell takes at most 7 bytes ($ form: 9), a range 15.
+    // Reads an address: the character after it, or null when the text starts with none.
     char *ssStrToCell(char *text, short *col, short *row);
+    // Reads a range or range name, rewriting the text in place; `strip` masks
+    // the result to the grid. The position after it, or null.
     char *ssStrToRange(char *text, RangeType *range, short strip);
-    char *ssAbsCellToStr(char *buf, short col, short row);
+    char *ssAbsCellToStr(char *buf, short col, short row);  // buf holding e.g. IV8192
+    // buf (9 bytes) holding the reference against the base cell: $A$1 or B3.
     char *ssCellToStr(char *buf, short col, short row, short baseCol, short baseRow);
-    void ssRangeToStr(RangeType *range, char *buf);
-    void ssOrderRange(RangeType *range);
-    void ssFixRange(RangeType *range);
-    short ssSameRow(RangeType *range);
-    short ssSameCol(RangeType *range);
+    void ssRangeToStr(RangeType *range, char *buf);  // A1, or A1..B2 when the corners differ
+    void ssOrderRange(RangeType *range);  // first column and row no greater than the last
+    void ssFixRange(RangeType *range);    // as ssOrderRange, widening the used range to it
+    short ssSameRow(RangeType *range);    // 1 when the range is one row
+    short ssSameCol(RangeType *range);    // 1 when the range is one column
+    // 1 when the cell lies in the range (inclusive), a null range or one whose last column is -1.
     short sslib_in_range(RangeType *range, short col, short row);
+    // The cell at the column headed colLabel and the row labelled rowLabel: 1 when both found.
     int ssLabelToCell(const char *colLabel, const char *rowLabel, short *col, short *row);
+    // The column header and row label of the cell: 1 when both exist.
     int ssCellToLabel(char *colLabel, char *rowLabel, short col, short row);
-    int ssCellToLabel_Qv(short col, short row, char *text);
-    short ssLabelCmp(short col, short row, const char *pattern);
-    short ssValcmp(short col, short row, double x);
-    int ssStrcmp(const char *text, const char *pattern);
+    int ssCellToLabel_Qv(short col, short row, char *text);  // the cell as a text: 1, or 0
+    short ssLabelCmp(short col, short row, const char *pattern);  // 1 for a label matching it
+    short ssValcmp(short col, short row, double x);  // 1 for a number equal to x
+    int ssStrcmp(const char *text, const char *pattern);  // 1 on a match; ? any character, * rest
 
     // ---- display formatting ----
+    // The value as a column of `width` shows it in format byte `format`
+    // (out: width + 1 bytes): 0, or 1 when it did not fit (asterisks) or a
+    // date or time cannot be shown.
     int ssFmtConv(double value, char *out, int width, char format);
-    void ssToFixed(double value, char *out, int decimals);
-    void ssToScientific(double value, char *out, int decimals);
-    int ssToGeneral(double value, char *out, int maxDecimals, int width);
-    int ssToPict(double value, char *out);
+    void ssToFixed(double value, char *out, int decimals);       // e.g. 1234.50
+    void ssToScientific(double value, char *out, int decimals);  // e.g. 1.50E+03
+    int ssToGeneral(double value, char *out, int maxDecimals, int width);  // 1 for asterisks
+    int ssToPict(double value, char *out);  // 1 when the value is out of range (nothing written)
+    // Appends `fixed` to out, its integer digits grouped in threes by separator.
     void ssInsertComma(char *out, const char *fixed, int decimals, char separator, char point);
-    void ssStripLabelStart(char *text);
-    char *ssGetFormatStr(char format, char *out);
+    void ssStripLabelStart(char *text);  // drops a leading ' " or ^ in place
+    char *ssGetFormatStr(char format, char *out);  // the format's code (e.g. "F2 "); returns out
 
     // ---- worksheet loading ----
+    // Opens a native worksheet file as the sheet, only the cells within the
+    // range (null: all); null on failure.
     spreadsheet *sslib_open(char *name, RangeType *range);
+    // As sslib_open, taking only formats and attributes: the cells stay empty.
     spreadsheet *sslib_open_template(char *name, RangeType *range);
-    short sslib_load_wks_file(char *name, RangeType *range);
-    short sslib_load_wks_file_Qv(RangeType *range);
+    short sslib_load_wks_file(char *name, RangeType *range);  // as sslib_open: 0, or -1
+    short sslib_load_wks_file_Qv(RangeType *range);  // loads the sheet's named file: 0, or -1
+    // Stores the handle's cell record: 1 stored, 0 not, -1 without memory for
+    // a text, -2 no cell record or outside the range.
     short ssWksCellToSS(lfile *handle, short col, short row, RangeType *range);
+    // Store a cell as loaded with its format byte; results as ssPutValue,
+    // ssPutLabel and ssStrToFormula.
     short ssPutCellInt(short col, short row, short format, short value);
     void ssPutCellBlank(short col, short row, short format);
-    short ssPutCellDbl(short col, short row, short format, double value);
-    short ssPutCellLabel(short col, short row, short format, const char *text);
+    short ssPutCellDbl(short col, short row, short format, double value);  // ERR, NA marked
+    short ssPutCellLabel(short col, short row, short format, const char *text);  // "'" default
     short ssPutCellFormulaStr(short col, short row, short format, const char *text);
-    void ssPutCellFormat(short col, short row, short format);
+    void ssPutCellFormat(short col, short row, short format);  // sets the cell's format byte
 
     // ---- worksheet saving ----
-    void sslib_save(char *name);
-    short sslib_write_to_wks_file(char *name);
-    short sslib_write_to_wks_file_Qv(lfile *handle);
-    void sslib_save_all_cells(lfile *handle);
-    void sslib_save_range_cells(lfile *handle, RangeType *range);
-    void sslib_save_one_cell(lfile *handle, MemCell *cell, short col, short row);
-    void ssWriteRec(short type, short length, lfile *handle);
+    void sslib_save(char *name);  // saves the sheet as a native worksheet file under `name`
+    short sslib_write_to_wks_file(char *name);  // 0, or -1 when it cannot be written
+    short sslib_write_to_wks_file_Qv(lfile *handle);  // the records to an open handle; always 0
+    void sslib_save_all_cells(lfile *handle);  // the cell records of every cell
+    void sslib_save_range_cells(lfile *handle, RangeType *range);  // those within the range
+    void sslib_save_one_cell(lfile *handle, MemCell *cell, short col, short row);  // its record
+    void ssWriteRec(short type, short length, lfile *handle);  // a record of the handle's data
+    // A name _$_N.extension that no file in the current folder has.
     void sslib_get_temp_name(char *path, const char *extension);
 
     // ---- open for recalculation and WK1 exchange ----
+    // Opens a native worksheet file as a sheet of its values only (formula
+    // results as constants): -1 when it cannot be opened or memory ran out,
+    // else the last cell's store result (1, 0, -1 without memory for a text).
     short sslib_open_for_recalc(char *name);
-    short sslib_open_for_recalc_Qv(char *name);
+    short sslib_open_for_recalc_Qv(char *name);  // the same, not marked as a secondary read
+    // Writes the sheet as a WK1 file: 0, a WK1_CONVERT_* failure (sheetfile.h),
+    // -3 without a sheet, -5 when no temporary name is free.
     short sslib_export_to_WK1(const char *wk1Name);
     // The sheet as an .xlsx workbook with live formulas; XLSX_EXPORT_* and,
     // when `summary` is given, what went out how.
     short sslib_export_to_XLSX(const char *xlsxName, XlsxExportSummary *summary);
+    // Replaces the sheet by a WK1 file's and recalculates: 0, a WK1_CONVERT_*
+    // failure, or -5 when no temporary name is free.
     short sslib_import_from_WK1(const char *wk1Name);
     // How the two calls above write and read WK1 files from now on: the code
     // page of the files' texts (null or "" for CP437) and whether every
@@ -517,18 +631,22 @@ public:
     // sheetfile.h). Returns 1, or 0 (nothing changed) for a code page the
     // platform does not convert or a name over 31 characters.
     short sslib_set_WK1_options(const char *codePage, int absoluteReferences);
-    void sslib_get_global_QSF_version(char *out);
-    void sslib_set_version(const char *text);
+    void sslib_get_global_QSF_version(char *out);  // out: 28 bytes; the file header's version
+    void sslib_set_version(const char *text);  // sets it and the engine's `version`
 
     // ---- text reports ----
     // Results: 0, -1 without a sheet (exports, ssread_ascii) or for an empty
     // separator (import), -2 when the file could not be created, written or opened, -3
     // when memory ran out (an export then writes and publishes nothing).
+    // The used range as lines of fields each followed by `separator`.
     short sslib_write_ascii(const char *name, const char *separator);
+    // Rows firstRow..lastRow (1-based) likewise; callMode 0 or 1 creates, 2 appends.
     short sslib_write_ascii_equip(const char *name, const char *separator, short firstRow,
                                   short lastRow, int callMode);
+    // Replaces the sheet by a delimited text file (one row per line, one cell
+    // per field), keeping the sheet's file name and version.
     short sslib_read_ascii(const char *name, const char *separator);
-    short ssread_ascii(const char *name, const char *separator);
+    short ssread_ascii(const char *name, const char *separator);  // as sslib_read_ascii
 
 private:
     // Lookup aids kept beside the formula table and the calc table. They are
@@ -550,10 +668,15 @@ private:
 // engine exists.
 QUIRE_API extern roster_list *registry;
 
+// The first registered engine whose open sheet has that file name, or null.
 QUIRE_API CQuire *gGetOpenedCQuire(const char *fileName);
+// 1 when the names are equal ignoring letter case (no path is normalised), else 0.
 QUIRE_API int gIsSameFile(const char *name1, const char *name2);
-QUIRE_API roster_list *gCQuireList2_create();
-QUIRE_API int gCQuireList2_delete();
+QUIRE_API roster_list *gCQuireList2_create();  // a new registry, also stored in `registry`
+QUIRE_API int gCQuireList2_delete();  // releases the registry (then null); the list's result
+// Reads the cell a "<<file>>address" text names, from the engine holding
+// that file or from the file: 0 when the text does not start with "<<"
+// (outputs untouched), else 1 with the type code, number and text.
 QUIRE_API int gAtAtForeignCell(char *text, short *type, double *value, char **textOut);
 // gAtAtForeignCell for a formula of the worksheet file `holderFile` (null
 // when it has none): a relative file name is looked up beside it first.
@@ -563,8 +686,12 @@ QUIRE_API int gAtAtForeignCellFrom(const char *holderFile, char *text, short *ty
 // beside the holder when there is such a file, else `name` as given (the
 // current folder). `out` takes at most size - 1 characters.
 QUIRE_API void gLinkedFileName(const char *holderFile, const char *name, char *out, size_t size);
+// The value of cell (col, row) read from a native worksheet file, its text
+// into `text` (512 bytes): the type code, 254 when the file cannot be opened.
 QUIRE_API short gReadForeignFileCell(const char *fileName, short col, short row, double *value,
                                      char *text);
+// The next field of `text` (null: of the text of the last call) up to the
+// separator, cut in place; null when there is none.
 QUIRE_API char *gStrStrTok_forSS(char *text, const char *separator);
 
 // The published reports' layout: for each table a report fills, the report's

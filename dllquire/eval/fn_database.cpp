@@ -13,6 +13,7 @@
 #include "results.h"
 #include "engine/cell_lookup.h"
 #include "engine/diagnostics.h"
+#include "recalc/hidden_reads.h"
 #include "special_values.h"
 #include "wk1/opcodes.h"
 
@@ -143,7 +144,7 @@ short database(CQuire &q, unsigned char *stack, short *top, short argc, ResultTy
     if (argc != 3) return finish(result, TYPE_UNUSABLE);
     Table t;
     if (!readTable(q, stack, top, &t)) return special(result, TYPE_ERR);
-    q.noteDatabaseReads(t.input, t.fieldCol, t.criteria);  // reads its ranges do not name
+    noteDatabaseReads(q, t.input, t.fieldCol, t.criteria);  // reads its ranges do not name
     const long memoryFailures = quireMemErrCount();
     short rc = compute(t);
     return quireMemErrCount() == memoryFailures ? rc : special(result, TYPE_ERR);

@@ -12,6 +12,7 @@
 #include "engine/cell_lookup.h"
 #include "engine/labels.h"
 #include "engine/platform.h"
+#include "recalc/hidden_reads.h"
 #include "special_values.h"
 #include "stack.h"
 
@@ -339,11 +340,11 @@ short CQuire::ssAtAT(unsigned char *stack, short *top, short argc, ResultType *r
     double value = 0;
     char *found = nullptr;
     if (gAtAtForeignCellFrom(sslib_get_filename(), address.text, &type, &value, &found)) {
-        noteLinkedRead(address.text);
+        noteLinkedRead(*this, address.text);
     } else {
         RangeType range;
         if (!ssStrToRange(address.text, &range, 1)) return err(result);
-        noteIndirectRead(range.col1, range.row1);  // a read its bytecode does not name
+        noteIndirectRead(*this, range.col1, range.row1);  // a read its bytecode does not name
         type = ssGetCellValue(range.col1, range.row1, &value, &found);
     }
     // A code outside one byte is no value either.

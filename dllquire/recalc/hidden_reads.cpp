@@ -7,6 +7,7 @@
 #include "calc_table_index.h"
 #include "engine/alloc.h"
 #include "engine/cell_lookup.h"
+#include "engine/engine_internals.h"
 #include "wk1/opcodes.h"
 
 // ---- the log ------------------------------------------------------------------
@@ -143,31 +144,41 @@ bool walkWithRecordedReads(const RecordedReads &recorded, const char *code, shor
 
 // ---- what the evaluator reports --------------------------------------------------------
 
-void CQuire::noteIndirectRead(short col, short row) {
-    if (!calcIndex_ || !calcIndex_->hidden.evaluating) return;
-    noteRead(calcIndex_->hidden, Reference{false, col, row, col, row});
+namespace {
+
+// The log of the evaluation in progress, or null when no driver evaluates.
+HiddenReadLog *evaluationLog(CQuire &q) {
+    CalcTableIndex *index = EngineInternals::calcIndex(q);
+    return index && index->hidden.evaluating ? &index->hidden : nullptr;
+}
+
+}  // namespace
+
+void noteIndirectRead(CQuire &q, short col, short row) {
+    if (HiddenReadLog *log = evaluationLog(q)) noteRead(*log, Reference{false, col, row, col, row});
 }
 
 // Another worksheet's cell: volatile. A text that names no file gives ERR
 // whatever changes, and a name that leads back to this very worksheet reads
 // one of its own cells, which ordering must see.
-void CQuire::noteLinkedRead(const char *text) {
-    if (!calcIndex_ || !calcIndex_->hidden.evaluating) return;
+void noteLinkedRead(CQuire &q, const char *text) {
+    HiddenReadLog *log = evaluationLog(q);
+    if (!log) return;
     const char *name = text + 2;
     const size_t length = std::strcspn(name, ">");
     char given[256], fileName[1024], address[256];
     if (std::strncmp(name + length, ">>", 2) != 0 || length >= sizeof given) return;
     std::memcpy(given, name, length);
     given[length] = '\0';
-    gLinkedFileName(sslib_get_filename(), given, fileName, sizeof fileName);  // as @@ resolves it
-    if (gGetOpenedCQuire(fileName) != this) {
-        noteVolatile(calcIndex_->hidden);
+    gLinkedFileName(q.sslib_get_filename(), given, fileName, sizeof fileName);  // as @@ resolves it
+    if (gGetOpenedCQuire(fileName) != &q) {
+        noteVolatile(*log);
         return;
     }
     std::strncpy(address, name + length + 2, sizeof address - 1);
     address[sizeof address - 1] = '\0';
     RangeType target;
-    if (ssStrToRange(address, &target, 1)) noteIndirectRead(target.col1, target.row1);
+    if (q.ssStrToRange(address, &target, 1)) noteIndirectRead(q, target.col1, target.row1);
 }
 
 namespace {
@@ -208,9 +219,10 @@ bool collectCriterionRef(const Reference &ref, void *user) {
 // The field column outside the input, over the records' rows; and for each
 // formula among the criteria, the cells its references reach as it is
 // evaluated for the first record through the last.
-void CQuire::noteDatabaseReads(const RangeType &input, int fieldCol, const RangeType &criteria) {
-    if (!calcIndex_ || !calcIndex_->hidden.evaluating) return;
-    HiddenReadLog &log = calcIndex_->hidden;
+void noteDatabaseReads(CQuire &q, const RangeType &input, int fieldCol, const RangeType &criteria) {
+    HiddenReadLog *evaluating = evaluationLog(q);
+    if (!evaluating) return;
+    HiddenReadLog &log = *evaluating;
     const int first = std::max(input.row1 + 1, 0), last = std::min<int>(input.row2, wk1::kRows - 1);
     if (first > last) return;
     if ((fieldCol < input.col1 || fieldCol > input.col2) && fieldCol >= 0 && fieldCol < wk1::kColumns)
@@ -221,14 +233,15 @@ void CQuire::noteDatabaseReads(const RangeType &input, int fieldCol, const Range
     const int r1 = std::max(criteria.row1 + 1, 0), r2 = std::min<int>(criteria.row2, wk1::kRows - 1);
     for (int c = c1; c <= c2; ++c)
         for (int r = r1; r <= r2; ++r) {
-            const char *code = storedFormula(sheet, formTab, formTabSize, c, r);
+            const char *code = storedFormula(q.sheet, q.formTab, q.formTabSize, c, r);
             if (!code) continue;
             CriterionWalk w;
             int bad;
             const int atFirst = r + shiftFirst;
-            for (w.side = 0; w.side < 2; ++w.side)
-                walkReferences(code, short(c), short(w.side ? atFirst + shift : atFirst), argCount,
-                               collectCriterionRef, &w, &bad);
+            for (w.side = 0; w.side < 2; ++w.side) {
+                const short evalRow = short(w.side ? atFirst + shift : atFirst);
+                walkReferences(code, short(c), evalRow, q.argCount, collectCriterionRef, &w, &bad);
+            }
             if (w.overflow || w.count[0] != w.count[1]) {
                 noteVolatile(log);  // too many to follow: evaluated by every update
                 continue;

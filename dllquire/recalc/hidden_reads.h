@@ -17,6 +17,9 @@
 
 #include "references.h"
 
+class CQuire;
+struct RangeType;
+
 // What one entry's formula read beyond its bytecode at its last evaluation.
 struct RecordedReads {
     int32_t count;
@@ -81,5 +84,13 @@ inline bool walkFormulaReads(const HiddenReadLog &log, short entry, const char *
     if (!r || r->count == 0) return walkReferences(code, col, row, argCount, visit, user, badOpcode);
     return walkWithRecordedReads(*r, code, col, row, argCount, visit, user, badOpcode);
 }
+
+// What the evaluator reports while a recalculation evaluates a formula,
+// beyond the references its bytecode names: the cell an @@ address names,
+// an @@ text naming another worksheet, and a database function's field
+// column and criteria. Outside a driver's evaluation they note nothing.
+void noteIndirectRead(CQuire &q, short col, short row);
+void noteLinkedRead(CQuire &q, const char *text);
+void noteDatabaseReads(CQuire &q, const RangeType &input, int fieldCol, const RangeType &criteria);
 
 #endif
