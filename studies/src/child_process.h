@@ -63,6 +63,12 @@ private:
 
 long processId();
 
+#if !defined(_WIN32)
+// Writes all of `n` bytes to the descriptor, through interruptions; false
+// on an error (a forked worker's pipe uses it too).
+bool writeAllTo(int fd, const char *p, size_t n);
+#endif
+
 }  // namespace process
 }  // namespace studies
 

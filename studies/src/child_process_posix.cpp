@@ -26,8 +26,6 @@ std::string thisProgram() {
 
 namespace process {
 
-namespace {
-
 bool writeAllTo(int fd, const char *p, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -38,6 +36,8 @@ bool writeAllTo(int fd, const char *p, size_t n) {
     }
     return true;
 }
+
+namespace {
 
 // A pipe whose ends are not passed on to programs started later.
 bool closeOnExecPipe(int fds[2]) {

@@ -60,8 +60,8 @@ int16_t at16(const char *p) {
     return v;
 }
 
-// The cells and ranges a formula's bytecode names. False when they cannot
-// be read, or a list filled its buffer and may have lost some.
+}  // namespace
+
 bool referencesOf(CQuire &e, short col, short row, std::vector<std::pair<short, short>> *cells,
                   std::vector<RangeType> *ranges) {
     char cellList[1024], rangeList[1024];
@@ -69,15 +69,17 @@ bool referencesOf(CQuire &e, short col, short row, std::vector<std::pair<short, 
     cells->clear();
     ranges->clear();
     if (!e.ssGetReferedCells(col, row, cellList, rangeList, &cellCount, &rangeCount)) return false;
-    if (cellCount >= (1024 - 1) / 4 || rangeCount >= (1024 - 1) / 8) return false;
     for (int i = 0; i < cellCount; ++i)
         cells->push_back({at16(cellList + 1 + i * 4), at16(cellList + 3 + i * 4)});
     for (int i = 0; i < rangeCount; ++i) {
         const char *p = rangeList + 1 + i * 8;
         ranges->push_back(RangeType{at16(p), at16(p + 2), at16(p + 4), at16(p + 6)});
     }
-    return true;
+    // A list that filled its buffer may have lost references.
+    return cellCount < (1024 - 1) / 4 && rangeCount < (1024 - 1) / 8;
 }
+
+namespace {
 
 bool readsAny(const std::vector<std::pair<short, short>> &cells, const std::vector<RangeType> &ranges,
               const CellSet &set) {

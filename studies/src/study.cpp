@@ -31,27 +31,6 @@ bool nameCell(const CQuire &engine, const std::string &name, short *col, short *
     return true;
 }
 
-// The cells a formula reads: single cells and every cell of its ranges.
-void precedents(CQuire &engine, short col, short row, std::vector<std::pair<short, short>> *cells,
-                std::vector<RangeType> *ranges) {
-    char cellList[1024], rangeList[1024];
-    short cellCount = 0, rangeCount = 0;
-    cells->clear();
-    ranges->clear();
-    if (!engine.ssGetReferedCells(col, row, cellList, rangeList, &cellCount, &rangeCount)) return;
-    auto get = [](const char *p) {
-        short v;
-        std::memcpy(&v, p, 2);
-        return v;
-    };
-    for (int i = 0; i < cellCount; ++i)
-        cells->push_back({get(cellList + 1 + i * 4), get(cellList + 3 + i * 4)});
-    for (int i = 0; i < rangeCount; ++i) {
-        const char *p = rangeList + 1 + i * 8;
-        ranges->push_back(RangeType{get(p), get(p + 2), get(p + 4), get(p + 6)});
-    }
-}
-
 }  // namespace
 
 Study::Impl::~Impl() {
@@ -232,7 +211,7 @@ std::vector<std::string> Study::dependencyWarnings() const {
         while (!found && !queue.empty()) {
             auto [c, r] = queue.front();
             queue.pop_front();
-            precedents(e, c, r, &cells, &ranges);
+            referencesOf(e, c, r, &cells, &ranges);  // what it can read of them
             for (auto [cc, rr] : cells) visit(cc, rr);
             for (const RangeType &g : ranges)
                 for (short cc = g.col1; cc <= g.col2 && !found; ++cc)

@@ -41,6 +41,12 @@ void buildPlan(Study::Impl &study);
 // when the plan cannot be used for this sheet.
 bool runPlan(Study::Impl &study, Study::Scope scope);
 
+// The cells and ranges the formula at (col, row) names in its bytecode,
+// into `cells` and `ranges`; false when they cannot be read or a list may
+// have lost some (what was read is still there).
+bool referencesOf(CQuire &engine, short col, short row, std::vector<std::pair<short, short>> *cells,
+                  std::vector<RangeType> *ranges);
+
 // Opens a worksheet by its extension into `engine`; the one place that
 // knows the kinds of file a study reads.
 Status openStudySheet(CQuire &engine, const std::string &path);

@@ -30,6 +30,7 @@
 #endif
 
 #include "run_points.h"
+#include "child_process.h"
 #include "study_impl.h"
 #include "worker_protocol.h"
 
@@ -82,17 +83,6 @@ Status runHere(Study &study, long first, long last, const PointFn &point, const 
 volatile std::sig_atomic_t gWorkerStop = 0;
 extern "C" void workerStopHandler(int) { gWorkerStop = 1; }
 
-bool writeAll(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // The worker: evaluates [first, last) and writes a record per point. A
 // signal to stop lets the point under way finish (its publication whole).
 // The next points to evaluate, claimed from the counter all workers share.
@@ -125,7 +115,7 @@ struct Claims {
         protocol::appendRecord(buffer, i, s, out);
         ++i;
         if (buffer.size() > 4096 || hook || i == end) {
-            if (!writeAll(fd, buffer.data(), buffer.size())) {
+            if (!process::writeAllTo(fd, buffer.data(), buffer.size())) {
                 code = 74;
                 break;
             }
@@ -133,7 +123,7 @@ struct Claims {
         }
         if (!s.ok()) break;
     }
-    if (!buffer.empty() && !writeAll(fd, buffer.data(), buffer.size())) code = 74;
+    if (!buffer.empty() && !process::writeAllTo(fd, buffer.data(), buffer.size())) code = 74;
     ::close(fd);
     ::_exit(code);
 }
