@@ -20,18 +20,29 @@ constexpr uint32_t kMaxText = 1u << 24, kMaxCells = 1u << 16, kMaxSettings = 1u 
 struct Reader {
     const std::function<bool(char *, size_t)> &read;
     template <class T> bool get(T *v) { return read(reinterpret_cast<char *>(v), sizeof *v); }
+    // Grown as the bytes arrive, so that a length the bytes do not back
+    // costs no memory.
     bool text(std::string *s) {
         uint32_t n = 0;
         if (!get(&n) || n > kMaxText) return false;
-        s->resize(n);
-        return n == 0 || read(&(*s)[0], n);
+        s->clear();
+        char piece[4096];
+        while (s->size() < n) {
+            const size_t k = std::min(sizeof piece, size_t(n) - s->size());
+            if (!read(piece, k)) return false;
+            s->append(piece, k);
+        }
+        return true;
     }
     bool cells(std::vector<std::pair<short, short>> *list) {
         uint32_t n = 0;
         if (!get(&n) || n > kMaxCells) return false;
-        list->resize(n);
-        for (auto &[col, row] : *list)
+        list->clear();
+        for (uint32_t i = 0; i < n; ++i) {
+            short col, row;
             if (!get(&col) || !get(&row)) return false;
+            list->push_back({col, row});
+        }
         return true;
     }
 };
@@ -69,10 +80,26 @@ bool readTask(const std::function<bool(char *, size_t)> &read, Task *task) {
     if (!r.text(&task->sheet) || !r.cells(&task->inputs) || !r.cells(&task->outputs) ||
         !r.text(&task->hook.name) || !r.get(&settings) || settings > kMaxSettings)
         return false;
-    task->hook.settings.resize(settings);
-    for (auto &[key, value] : task->hook.settings)
+    task->hook.settings.clear();
+    for (uint32_t i = 0; i < settings; ++i) {
+        std::string key, value;
         if (!r.text(&key) || !r.text(&value)) return false;
+        task->hook.settings.emplace_back(std::move(key), std::move(value));
+    }
     return true;
+}
+
+bool readTask(const std::string &bytes, Task *task) {
+    size_t at = 0;
+    const bool read = readTask(
+        [&](char *p, size_t n) {
+            if (bytes.size() - at < n) return false;
+            std::memcpy(p, bytes.data() + at, n);
+            at += n;
+            return true;
+        },
+        task);
+    return read && at == bytes.size();
 }
 
 std::string encodeHello(const Hello &hello) {
@@ -129,7 +156,13 @@ long takeRecords(std::string &bytes, size_t outputs,
         if (bytes.size() - at < fixed + size_t(head.messageLength)) break;
         const char *p = bytes.data() + at + sizeof head;
         for (size_t k = 0; k < outputs; ++k, p += 1 + sizeof(double)) {
-            values[k].kind = ValueKind(static_cast<unsigned char>(p[0]));
+            const unsigned char kind = static_cast<unsigned char>(p[0]);
+            if (kind > static_cast<unsigned char>(ValueKind::Na)) {
+                failed(Status::failure(74, "a worker sent a damaged record"));
+                bytes.clear();
+                return taken;
+            }
+            values[k].kind = ValueKind(kind);
             std::memcpy(&values[k].number, p + 1, sizeof(double));
         }
         if (head.status == 0)

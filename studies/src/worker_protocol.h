@@ -49,6 +49,8 @@ std::string encodeTask(const Task &task);
 // Reads a task through `read` (exactly n bytes, false at the end); false
 // when the bytes are not a task.
 bool readTask(const std::function<bool(char *, size_t)> &read, Task *task);
+// The same from bytes at hand: false also when they hold more than a task.
+bool readTask(const std::string &bytes, Task *task);
 
 struct Hello {
     int64_t processId = 0;
